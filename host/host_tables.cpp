@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "class_watch.h"
 #include "lua_host.h"
+#include "png_file.h"
 #include "proc_address.h"
 #include "surface.h"
 #include "surface_control.h"
@@ -131,6 +134,34 @@ int SurfaceInvalidate(lua_State* L)
     return 0;
 }
 
+int Failure(lua_State* L, const std::string& problem)
+{
+    lua_pushnil(L);
+    lua_pushlstring(L, problem.data(), problem.size());
+    return 2;
+}
+
+// Surface.SavePNG(id, path [, width, height]): the texture, or its top-left
+// width x height pixels, as a PNG file. True, or nil and the reason.
+int SurfaceSavePng(lua_State* L)
+{
+    const SurfaceTexture* texture = TextureArg(L);
+    const char* path = luaL_checkstring(L, 2);
+    if (!texture) return Failure(L, "no texture " + std::to_string(lua_tointeger(L, 1)));
+    if (texture->pixels.empty()) return Failure(L, "texture " + std::to_string(lua_tointeger(L, 1)) + " has no pixels");
+    int width = luaL_optint(L, 3, texture->width);
+    int height = luaL_optint(L, 4, texture->height);
+    if (width < 1 || height < 1 || width > texture->width || height > texture->height) {
+        return Failure(L, "cannot save " + std::to_string(width) + "x" + std::to_string(height) + " pixels of a " +
+                              std::to_string(texture->width) + "x" + std::to_string(texture->height) + " texture");
+    }
+    std::string problem;
+    if (!WritePng(path, texture->pixels.data(), width, height, static_cast<size_t>(texture->width) * 4, problem))
+        return Failure(L, problem);
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 int SurfaceTextures(lua_State* L)
 {
     SurfaceRecord* record = Record();
@@ -149,7 +180,8 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
         {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
-        {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {nullptr, nullptr}};
+        {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
+        {nullptr, nullptr}};
     luaL_register(L, "Host", hostFunctions);
     luaL_register(L, "Surface", surfaceFunctions);
     lua_pop(L, 2);
