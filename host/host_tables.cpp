@@ -147,8 +147,9 @@ int SurfaceSavePng(lua_State* L)
 {
     const SurfaceTexture* texture = TextureArg(L);
     const char* path = luaL_checkstring(L, 2);
-    if (!texture) return Failure(L, "no texture " + std::to_string(lua_tointeger(L, 1)));
-    if (texture->pixels.empty()) return Failure(L, "texture " + std::to_string(lua_tointeger(L, 1)) + " has no pixels");
+    const std::string id = std::to_string(lua_tointeger(L, 1));
+    if (!texture) return Failure(L, "no texture " + id);
+    if (texture->pixels.empty()) return Failure(L, "texture " + id + " has no pixels");
     int width = luaL_optint(L, 3, texture->width);
     int height = luaL_optint(L, 4, texture->height);
     if (width < 1 || height < 1 || width > texture->width || height > texture->height) {
