@@ -65,6 +65,16 @@ int HostClock(lua_State* L)
 int HostPrinted(lua_State* L) { return PushTexts(L, g_tablesHost->printed); }
 int HostReported(lua_State* L) { return PushTexts(L, g_tablesHost->reported); }
 
+// The type code under which the module registered the metatable of that
+// name, or nothing.
+int HostMetaTableCode(lua_State* L)
+{
+    int code = g_tablesHost->TypeCodeOf(luaL_checkstring(L, 1));
+    if (!code) return 0;
+    lua_pushinteger(L, code);
+    return 1;
+}
+
 int HostTier0Errors(lua_State* L)
 {
     HMODULE tier0 = GetModuleHandleA("tier0.dll");
@@ -178,7 +188,7 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
     const luaL_Reg hostFunctions[] = {
         {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
-        {nullptr, nullptr}};
+        {"TypeCode", HostMetaTableCode}, {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},

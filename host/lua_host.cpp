@@ -253,6 +253,13 @@ ILuaHostObject* LuaHost::FindMetaTable(const char* name, int code)
     return Hand(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
+int LuaHost::TypeCodeOf(const std::string& name) const
+{
+    for (const auto& entry : typeNames)
+        if (entry.second == name) return entry.first;
+    return 0;
+}
+
 ILuaHostObject* LuaHost::CreateTable()
 {
     if (Refuses("CreateTable")) return nullptr;

@@ -72,6 +72,8 @@ public:
     std::vector<std::string> refused;
     std::vector<std::string> printed;
     std::vector<std::string> reported;
+    // The code FindMetaTable registered the name under, or 0.
+    int TypeCodeOf(const std::string& name) const;
 
     // Calls a handler as Lua's C function, raising its script error after it returns.
     static int Trampoline(lua_State* L);
