@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,17 +113,21 @@ int main(int argc, char** argv) {
   }
 
   // Every contestant once before timing, then rounds in which each runs
-  // once, starting at a different one each round.
+  // once, in a new random order each round: what ran just before decides
+  // which buffers are still in cache, so no contestant may always follow
+  // the same one.
   for (Case& c : cases)
     for (Contestant& k : c.contestants) k.run();
+  std::mt19937 shuffler(12345);
   for (int r = 0; r < rounds; ++r) {
     for (Case& c : cases) {
-      const size_t n = c.contestants.size();
-      for (size_t i = 0; i < n; ++i) {
-        Contestant& k = c.contestants[(i + r) % n];
+      std::vector<Contestant*> order;
+      for (Contestant& k : c.contestants) order.push_back(&k);
+      std::shuffle(order.begin(), order.end(), shuffler);
+      for (Contestant* k : order) {
         const double t0 = Now();
-        k.run();
-        k.seconds.push_back(Now() - t0);
+        k->run();
+        k->seconds.push_back(Now() - t0);
       }
     }
   }
