@@ -54,9 +54,7 @@ DWORD WINAPI ThreadEntry(void* start)
 {
     ThreadStart copy = *static_cast<ThreadStart*>(start);
     delete static_cast<ThreadStart*>(start);
-    // Bounded, so that a waiter that never calls the callback shows in the
-    // count of calls instead of hanging.
-    if (copy.held) WaitForSingleObject(CallbackRan(), 60000);
+    if (copy.held) WaitForSingleObject(CallbackRan(), INFINITE);
     return copy.function(copy.parameter);
 }
 

@@ -103,11 +103,12 @@ public:
     Tree& operator=(const Tree&) = delete;
     ~Tree()
     {
+        // A module left loaded keeps its file, and fails here.
         for (auto file = files.rbegin(); file != files.rend(); ++file) {
-            Expect(DeleteFileA(file->c_str()) != FALSE, __LINE__, "cannot remove %s", file->c_str());
+            if (!DeleteFileA(file->c_str())) Expect(false, __LINE__, "cannot remove %s", file->c_str());
         }
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-            Expect(RemoveDirectoryA(folder->c_str()) != FALSE, __LINE__, "cannot remove %s", folder->c_str());
+            if (!RemoveDirectoryA(folder->c_str())) Expect(false, __LINE__, "cannot remove %s", folder->c_str());
         }
     }
 
@@ -119,9 +120,11 @@ public:
             if (CreateDirectoryA(folder.c_str(), nullptr)) folders.push_back(folder);
         }
         std::string source = Expand("%P\\") + probe + ".dll";
-        if (Expect(CopyFileA(source.c_str(), path.c_str(), TRUE) != FALSE, __LINE__, "cannot copy %s to %s",
-                   source.c_str(), path.c_str())) {
+        // Over a copy that an interrupted run left.
+        if (CopyFileA(source.c_str(), path.c_str(), FALSE)) {
             files.push_back(path);
+        } else {
+            Expect(false, __LINE__, "cannot copy %s to %s", source.c_str(), path.c_str());
         }
     }
 
@@ -198,9 +201,10 @@ const PathCase kPathCases[] = {
     {__LINE__, "%T\\game", "%U/elsewhere/unix.dll", "%T\\elsewhere\\unix.dll", 1},
     {__LINE__, "%T\\game", "\\\\?\\%T\\elsewhere\\verbatim.dll", "%T\\elsewhere\\verbatim.dll", 1},
     {__LINE__, "%T\\game", "\\\\nohost\\share\\network.dll", nullptr, 1},
+    // A drive-relative name: that drive's current directory, not its bin folder.
     {__LINE__, "%T\\game", "%Drelative.dll", "%T\\game\\relative.dll", 1},
     {__LINE__, "%T\\game", "%T\\elsewhere\\absent.dll", nullptr, 1},
-    // At a drive's root the directory's own backslash is dropped.
+    // At a drive's root too (the root's backslash is dropped: see the length cases).
     {__LINE__, "C:\\", "velmora-loader-root.dll", "C:\\bin\\velmora-loader-root.dll", 1},
 };
 
@@ -296,50 +300,63 @@ void RunDebugCases(Tree& tree, Tier0Control& tier0)
 
 struct LengthCase {
     int line;
-    const char* start;  // of the name; the rest is filled up to its length
-    bool fromBinLimit;  // the length counts from the longest name whose bin path fits
+    const char* directory;  // the current directory
+    const char* start;      // of the name; the rest is filled up to its length
+    bool fromBinLimit;      // the length counts from the longest name whose bin path fits
     int length;
     const char* end;
     unsigned loads;  // each name that fits is given to the system, which finds nothing
 };
 
 // The path buffers hold 1023 characters; a name or path that does not fit is
-// not loaded at all.
+// not loaded at all. At a drive's root the bin path fits one character more
+// than with the root's backslash kept.
 const LengthCase kLengthCases[] = {
-    {__LINE__, "", true, 0, ".dll", 2},
-    {__LINE__, "", true, 1, ".dll", 1},
-    {__LINE__, "", true, -4, "", 2},
-    {__LINE__, "", true, -3, "", 1},
-    {__LINE__, "", false, 1023, ".dll", 1},
-    {__LINE__, "", false, 1024, ".dll", 0},
-    {__LINE__, "", false, 1019, "", 1},
-    {__LINE__, "", false, 1020, "", 0},
-    {__LINE__, "", false, 5000, "", 0},
-    {__LINE__, "%T\\", false, 1023, ".dll", 1},
-    {__LINE__, "%T\\", false, 1024, ".dll", 0},
-    {__LINE__, "%T\\", false, 1019, "", 1},
-    {__LINE__, "%T\\", false, 1020, "", 0},
-    {__LINE__, "%T\\", false, 5000, ".DLL", 0},
+    {__LINE__, "%T\\game", "", true, 0, ".dll", 2},
+    {__LINE__, "%T\\game", "", true, 1, ".dll", 1},
+    {__LINE__, "%T\\game", "", true, -4, "", 2},
+    {__LINE__, "%T\\game", "", true, -3, "", 1},
+    {__LINE__, "C:\\", "", true, 0, ".dll", 2},
+    {__LINE__, "C:\\", "", true, 1, ".dll", 1},
+    {__LINE__, "%D\\", "", true, 0, ".dll", 2},
+    {__LINE__, "%D\\", "", true, 1, ".dll", 1},
+    {__LINE__, "%T\\game", "", false, 1023, ".dll", 1},
+    {__LINE__, "%T\\game", "", false, 1024, ".dll", 0},
+    {__LINE__, "%T\\game", "", false, 1019, "", 1},
+    {__LINE__, "%T\\game", "", false, 1020, "", 0},
+    {__LINE__, "%T\\game", "", false, 5000, "", 0},
+    {__LINE__, "%T\\game", "x.dll/", false, 1024, "", 0},
+    {__LINE__, "%T\\game", "%T\\", false, 1023, ".dll", 1},
+    {__LINE__, "%T\\game", "%T\\", false, 1024, ".dll", 0},
+    {__LINE__, "%T\\game", "%T\\", false, 1019, "", 1},
+    {__LINE__, "%T\\game", "%T\\", false, 1020, "", 0},
+    {__LINE__, "%T\\game", "%T\\", false, 5000, ".DLL", 0},
+    {__LINE__, "%T\\game", "%T\\x.dll\\", false, 1024, "", 0},
 };
 
 void RunLengthCases(Tier0Control& tier0)
 {
     tier0.threadedLoad = true;
     tier0.holdThreads = true;
-    std::string directory = Expand("%T\\game");
-    SetCurrentDirectoryA(directory.c_str());
-    const int binLimit = 1023 - static_cast<int>(directory.size() + std::strlen("/bin/"));
     for (const LengthCase& test : kLengthCases) {
+        std::string directory = Expand(test.directory);
+        if (!Expect(SetCurrentDirectoryA(directory.c_str()) != FALSE, test.line, "cannot enter %s",
+                    directory.c_str())) {
+            continue;
+        }
+        // The bin path: the directory without a trailing backslash, "/bin/" and the name.
+        size_t kept = directory.size() - (directory.back() == '\\' ? 1 : 0);
+        int binLimit = 1023 - static_cast<int>(kept + std::strlen("/bin/"));
         std::string start = Expand(test.start);
         size_t length = static_cast<size_t>(test.length + (test.fromBinLimit ? binLimit : 0));
         std::string name = start + std::string(length - start.size() - std::strlen(test.end), 'a') + test.end;
         ResetCounts(tier0);
         HMODULE module = LoadModule(name.c_str());
-        Expect(!module, test.line, "a name of %u characters loaded %s", static_cast<unsigned>(length),
-               ModuleFile(module).c_str());
+        Expect(!module, test.line, "a name of %u characters in %s loaded %s", static_cast<unsigned>(length),
+               directory.c_str(), ModuleFile(module).c_str());
         Expect(tier0.threadsCreated == test.loads && tier0.threadsReleased == test.loads, test.line,
-               "a name of %u characters: %u loads, %u released, expected %u", static_cast<unsigned>(length),
-               tier0.threadsCreated, tier0.threadsReleased, test.loads);
+               "a name of %u characters in %s: %u loads, %u released, expected %u", static_cast<unsigned>(length),
+               directory.c_str(), tier0.threadsCreated, tier0.threadsReleased, test.loads);
     }
     tier0.threadedLoad = false;
     tier0.holdThreads = false;
@@ -382,6 +399,8 @@ void TestPlayerFactory(const std::string& player)
     HMODULE module = LoadModule(player.c_str());
     CreateInterfaceFn playerFactory = GetModuleFactory(module);
     if (!Expect(playerFactory != nullptr, __LINE__, "%s has no factory", player.c_str())) return;
+    Expect(GetLoadedModuleFactory("gmcl_velmora.dll") == playerFactory, __LINE__,
+           "the loaded player's factory differs");
     const std::pair<const char*, CreateInterfaceFn> factories[] = {{"the player's export", playerFactory},
                                                                    {"GetOwnFactory", GetOwnFactory()}};
     const char* names[] = {"VGUI_Surface030", PROBE_INTERFACE_VERSION, "", "CreateInterface"};
@@ -536,6 +555,7 @@ int main(int argc, char** argv)
         RunLengthCases(tier0);
         TestModuleFactories(tree);
         TestPlayerFactory(argv[3]);
+        // Fills this program's own registry, which the one before wants empty.
         TestRegistry();
         RunInterfaceCases(tree);
         TestDemandLoader(tree);
