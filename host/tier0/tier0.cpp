@@ -1,5 +1,5 @@
 // Stand-in for the engine's platform library: threads through Win32, the
-// command line and the threaded-load callback set by the host, and Error
+// command line and the threaded-load callback as its control sets them, and Error
 // recorded (and printed) instead of ending the process.
 #include <windows.h>
 
@@ -30,21 +30,31 @@ public:
 
 CommandLine g_commandLine;
 
+// Set by each call of the callback; a held thread waits for it.
+HANDLE CallbackRan()
+{
+    static HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return event;
+}
+
 unsigned WaitStep()
 {
     g_control.callbackCalls++;
+    SetEvent(CallbackRan());
     return 5;
 }
 
 struct ThreadStart {
     ThreadFunction function;
     void* parameter;
+    bool held;
 };
 
 DWORD WINAPI ThreadEntry(void* start)
 {
     ThreadStart copy = *static_cast<ThreadStart*>(start);
     delete static_cast<ThreadStart*>(start);
+    if (copy.held) WaitForSingleObject(CallbackRan(), INFINITE);
     return copy.function(copy.parameter);
 }
 
@@ -57,9 +67,15 @@ TIER0_API ThreadedLoadLibraryFunc GetThreadedLoadLibraryFunc()
 
 TIER0_API ThreadHandle CreateSimpleThread(ThreadFunction function, void* parameter, unsigned stackSize)
 {
-    ThreadStart* start = new ThreadStart{function, parameter};
+    ThreadStart* start = new ThreadStart{function, parameter, g_control.holdThreads};
+    // A call of the callback before this thread existed does not release it.
+    if (start->held) ResetEvent(CallbackRan());
     HANDLE thread = CreateThread(nullptr, stackSize, ThreadEntry, start, 0, nullptr);
-    if (!thread) delete start;
+    if (thread) {
+        g_control.threadsCreated++;
+    } else {
+        delete start;
+    }
     return thread;
 }
 
@@ -70,6 +86,7 @@ TIER0_API unsigned ThreadWaitForObjects(int count, const ThreadHandle* handles, 
 
 TIER0_API void ReleaseThreadHandle(ThreadHandle thread)
 {
+    g_control.threadsReleased++;
     CloseHandle(thread);
 }
 

@@ -1,0 +1,4 @@
+// A module that exports nothing.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
