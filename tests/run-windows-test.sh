@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# run-test.sh PROGRAM SCRATCH PATH...: runs a Windows test program under the
+# run-windows-test.sh PROGRAM SCRATCH PATH...: runs a Windows test program under the
 # project's Wine prefix with SCRATCH made empty first; SCRATCH and each PATH
 # are given to it in their Windows form.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/common.sh"
 ensure_prefix
 program=$1

@@ -1,0 +1,176 @@
+// The conversion kernels in the 32-bit build, under Wine: each path gives the
+// byte loop's bytes for odd and even widths, reads nothing outside the sample
+// (which ends, or starts, at an inaccessible page) and writes nothing outside
+// the texture, whatever the stack alignment of its caller. Windows promises a
+// DLL only 4-byte stack alignment, and a vector spill that assumed 16 or 32
+// bytes would fault.
+#include "frame_convert.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kTexture = 1024;
+constexpr size_t kTextureBytes = size_t{kTexture} * kTexture * 4;
+
+int g_passed = 0;
+int g_failed = 0;
+
+void Check(bool ok, int line, const char* what, ConvertPath path, int offset)
+{
+    if (ok) {
+        g_passed++;
+        return;
+    }
+    g_failed++;
+    std::printf("line %d: %s (path %s, stack offset %d)\n", line, what, ConvertPathName(path), offset);
+}
+
+// A sample between two PAGE_NOACCESS pages, flush against one of them.
+class GuardedSample {
+public:
+    GuardedSample(size_t length, bool atStart) : length(length)
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const size_t page = info.dwPageSize;
+        const size_t pages = (length + page - 1) / page;
+        size = (pages + 2) * page;
+        base = static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        DWORD old;
+        VirtualProtect(base, page, PAGE_NOACCESS, &old);
+        VirtualProtect(base + (pages + 1) * page, page, PAGE_NOACCESS, &old);
+        bytes = atStart ? base + page : base + (pages + 1) * page - length;
+        uint32_t seed = static_cast<uint32_t>(length);
+        for (size_t i = 0; i < length; i++) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[i] = static_cast<uint8_t>(seed >> 24);
+        }
+    }
+    ~GuardedSample() { VirtualFree(base, 0, MEM_RELEASE); }
+    GuardedSample(const GuardedSample&) = delete;
+    GuardedSample& operator=(const GuardedSample&) = delete;
+
+    uint8_t* bytes;
+    size_t length;
+
+private:
+    uint8_t* base;
+    size_t size;
+};
+
+struct Call {
+    ConvertPath path;
+    const uint8_t* src;
+    int32_t length, width, height;
+    uint8_t* dest;
+    bool done;
+};
+
+void RunCall(void* argument)
+{
+    Call* call = static_cast<Call*>(argument);
+    call->done = ConvertFrameWith(call->path, call->src, call->length, call->width, call->height, 3, call->dest,
+                                  kTexture, kTexture);
+}
+
+// Calls fn(argument) with the stack pointer `offset` bytes below a 16-byte
+// boundary at the call, as a caller that keeps only 4-byte alignment may.
+__attribute__((noinline)) void CallWithStackOffset(void (*fn)(void*), void* argument, unsigned offset)
+{
+    __asm__ volatile(
+        "mov %%esp, %%esi\n\t"
+        "and $-16, %%esp\n\t"
+        "sub %2, %%esp\n\t"
+        "sub $12, %%esp\n\t"
+        "push %1\n\t"
+        "call *%0\n\t"
+        "mov %%esi, %%esp\n\t"
+        :
+        : "r"(fn), "r"(argument), "r"(offset)
+        : "esi", "eax", "ecx", "edx", "memory", "cc");
+}
+
+struct Frame {
+    int line;
+    int32_t width, height;
+    int32_t shortBy;  // bytes missing from the end of the sample
+};
+
+const Frame kFrames[] = {
+    {__LINE__, 1, 1, 0},       {__LINE__, 2, 2, 0},      {__LINE__, 5, 3, 0},
+    {__LINE__, 15, 4, 0},      {__LINE__, 16, 4, 0},     {__LINE__, 17, 5, 0},
+    {__LINE__, 31, 2, 0},      {__LINE__, 33, 7, 0},     {__LINE__, 63, 3, 0},
+    {__LINE__, 65, 9, 0},      {__LINE__, 322, 240, 0},  {__LINE__, 854, 480, 0},
+    {__LINE__, 1023, 17, 0},   {__LINE__, 1024, 1024, 0}, {__LINE__, 1025, 40, 0},
+    {__LINE__, 1920, 1080, 0}, {__LINE__, 333, 1500, 0}, {__LINE__, 322, 240, 1},
+    {__LINE__, 65, 9, 200},    {__LINE__, 1920, 1080, 5},
+};
+
+}  // namespace
+
+int main()
+{
+    // The texture with a guard page right after it, so a write past its end faults.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    uint8_t* textures = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 2 * kTextureBytes + info.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD old;
+    VirtualProtect(textures + 2 * kTextureBytes, info.dwPageSize, PAGE_NOACCESS, &old);
+    uint8_t* expected = textures;
+    uint8_t* actual = textures + kTextureBytes;
+
+    const ConvertPath paths[] = {ConvertPath::kScalar, ConvertPath::kSsse3, ConvertPath::kAvx2};
+    std::printf("paths on this processor:");
+    for (ConvertPath path : paths)
+        if (ConvertPathAvailable(path)) std::printf(" %s", ConvertPathName(path));
+    std::printf("; ConvertFrame takes %s\n", ConvertPathName(SelectedConvertPath()));
+
+    for (const Frame& frame : kFrames) {
+        const int32_t length = DibStride(frame.width, 3) * frame.height - frame.shortBy;
+        for (bool atStart : {false, true}) {
+            GuardedSample sample(static_cast<size_t>(length), atStart);
+            std::memset(expected, 0x5A, kTextureBytes);
+            ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture, kTexture);
+            for (ConvertPath path : paths) {
+                if (!ConvertPathAvailable(path)) continue;
+                for (unsigned offset : {0u, 4u, 8u, 12u}) {
+                    std::memset(actual, 0x5A, kTextureBytes);
+                    Call call = {path, sample.bytes, length, frame.width, frame.height, actual, false};
+                    CallWithStackOffset(RunCall, &call, offset);
+                    Check(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
+                          "differs from the byte loop", path, static_cast<int>(offset));
+                }
+            }
+        }
+    }
+
+    // ConvertFrame itself, as the player calls it, from a misaligned stack.
+    for (unsigned offset : {4u, 12u}) {
+        GuardedSample sample(static_cast<size_t>(DibStride(854, 3)) * 480, false);
+        std::memset(expected, 0, kTextureBytes);
+        std::memset(actual, 0, kTextureBytes);
+        ConvertFrameReference(sample.bytes, static_cast<int32_t>(sample.length), 854, 480, 3, expected, kTexture,
+                              kTexture);
+        Call call = {SelectedConvertPath(), sample.bytes, static_cast<int32_t>(sample.length), 854, 480, actual,
+                     false};
+        CallWithStackOffset(
+            [](void* argument) {
+                Call* c = static_cast<Call*>(argument);
+                ConvertFrame(c->src, c->length, c->width, c->height, 3, c->dest, kTexture, kTexture);
+                c->done = true;
+            },
+            &call, offset);
+        Check(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, __LINE__,
+              "ConvertFrame differs from the byte loop", SelectedConvertPath(), static_cast<int>(offset));
+    }
+
+    VirtualFree(textures, 0, MEM_RELEASE);
+    std::printf("%d passed, %d failed\n", g_passed, g_failed);
+    return g_failed == 0 ? 0 : 1;
+}
