@@ -62,6 +62,33 @@ int HostClock(lua_State* L)
     return 1;
 }
 
+// Sets a path's attributes through Win32 and gives back those that Win32 then
+// reads, or nothing when either call fails: a test can tell what was kept.
+int HostSetFileAttributes(lua_State* L)
+{
+    const char* path = luaL_checkstring(L, 1);
+    if (!SetFileAttributesA(path, static_cast<DWORD>(luaL_checknumber(L, 2)))) return 0;
+    DWORD kept = GetFileAttributesA(path);
+    if (kept == INVALID_FILE_ATTRIBUTES) return 0;
+    lua_pushnumber(L, kept);
+    return 1;
+}
+
+// What Win32 says of a drive root such as "C:\": its type code, file system
+// and label, both empty when the volume cannot be read.
+int HostVolume(lua_State* L)
+{
+    const char* root = luaL_checkstring(L, 1);
+    char label[MAX_PATH + 1] = "", fileSystem[MAX_PATH + 1] = "";
+    lua_pushnumber(L, GetDriveTypeA(root));
+    if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, fileSystem,
+                               sizeof fileSystem))
+        label[0] = fileSystem[0] = '\0';
+    lua_pushstring(L, fileSystem);
+    lua_pushstring(L, label);
+    return 3;
+}
+
 int HostPrinted(lua_State* L) { return PushTexts(L, g_tablesHost->printed); }
 int HostReported(lua_State* L) { return PushTexts(L, g_tablesHost->reported); }
 
@@ -188,7 +215,8 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
     const luaL_Reg hostFunctions[] = {
         {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
-        {"TypeCode", HostMetaTableCode}, {nullptr, nullptr}};
+        {"TypeCode", HostMetaTableCode}, {"SetFileAttributes", HostSetFileAttributes},
+        {"Volume", HostVolume}, {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
