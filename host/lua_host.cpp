@@ -113,11 +113,16 @@ int LuaHost::Trampoline(lua_State* L)
     LuaHost& host = HostOfState(L);
     char error[sizeof(CallScope::error)];
     int results;
+    // Called from a coroutine, the handler reads and pushes on that
+    // coroutine's stack, as the host of the state it was called in.
+    lua_State* outerState = host.L;
+    host.L = L;
     {
         CallScope scope(host);
         results = handler(reinterpret_cast<LuaState>(L));
         std::memcpy(error, scope.error, sizeof error);
     }
+    host.L = outerState;
     if (error[0]) {
         lua_pushstring(L, error);
         return lua_error(L);  // nothing with a destructor is left in this frame
