@@ -37,3 +37,28 @@ if string.sub(scratch, 2, 2) == ":" then
   end
   assert(found, "drive " .. own .. " not listed")
 end
+
+-- The drives are Wine's: the letters of the prefix's dosdevices, each with the
+-- type, file system and label that Win32 reports for its root.
+local letters = assert(arg[5], "arg[5] (Wine's drive letters) missing")
+local listed = {}
+for _, drive in ipairs(drives) do listed[#listed + 1] = drive.letter end
+assert(table.concat(listed) == letters,
+       "drives " .. table.concat(listed) .. ", Wine has " .. letters)
+for _, drive in ipairs(drives) do
+  local root = drive.letter .. ":\\"
+  local type, filesystem, label = Host.Volume(root)
+  assert(drive.type == type, root .. " type " .. drive.type .. ", Win32 says " .. type)
+  assert(drive.filesystem == filesystem,
+         root .. " file system '" .. drive.filesystem .. "', Win32 says '" .. filesystem .. "'")
+  assert(drive.name == label, root .. " label '" .. drive.name .. "', Win32 says '" .. label .. "'")
+end
+
+-- The prefix's own drive_c is C:, a fixed drive with a readable file system.
+local c
+for _, drive in ipairs(drives) do
+  if drive.letter == "C" then c = drive end
+end
+assert(c, "no drive C")
+assert(c.type == DRIVE_FIXED, "C: type " .. c.type)
+assert(c.filesystem ~= "", "C: has no file-system name")

@@ -33,12 +33,75 @@ local function write(path, text)
   f:close()
 end
 
--- The prepared folder: case matters, only the last dot counts, folders are
--- never tested for an extension, dot-names are left out.
+-- The prepared folder, one row per entry: the attributes set through Win32
+-- first (0 for none), and the list the entry belongs in, if any. Case
+-- matters, only the last dot counts, folders are never tested for an
+-- extension, dot-names are left out, and so is anything hidden or system.
+local HIDDEN, SYSTEM, READONLY = 2, 4, 1
+local folder_case = {
+  { "song.mp3",          0,               "media" },
+  { "SONG.MP3",          0,               nil },
+  { "clip.tar.ogg",      0,               "media" },
+  { "notes",             0,               nil },
+  { "song.mp3.bak",      0,               nil },
+  { ".ogg",              0,               nil },
+  { "readme.txt",        0,               nil },
+  { "Music.avi",         0,               "folders" },
+  { "sub",               0,               "folders" },
+  { "hidden.mp3",        HIDDEN,          nil },
+  { "system.wav",        SYSTEM,          nil },
+  { "hidden_system.ogg", HIDDEN + SYSTEM, nil },
+  { "hidden_folder",     HIDDEN,          nil },
+  { "system_folder",     SYSTEM,          nil },
+  { "readonly.flv",      READONLY,        "media" },
+}
+
+local function has(attributes, bit)
+  return math.floor(attributes / bit) % 2 == 1
+end
+
+-- Attributes that Wine cannot keep here leave their rows unchecked, and the
+-- test says so at its end.
+local not_kept = {}
+local expected = { folders = {}, media = {} }
+local unchecked = {}
+for _, row in ipairs(folder_case) do
+  local name, attributes, list = row[1], row[2], row[3]
+  local path = prepared .. "\\" .. name
+  assert(Tarnic.PathExists(path), name .. " was not prepared")
+  local checked = true
+  if attributes ~= 0 then
+    local kept = Host.SetFileAttributes(path, attributes)
+    assert(kept, name .. ": SetFileAttributesA or GetFileAttributesA failed")
+    for _, bit in ipairs({ HIDDEN, SYSTEM }) do
+      if has(attributes, bit) and not has(kept, bit) then
+        checked = false
+        not_kept[#not_kept + 1] = string.format("%s (asked 0x%x, kept 0x%x)", name, attributes, kept)
+      end
+    end
+  end
+  if not checked then
+    unchecked[name] = true
+  elseif list then
+    table.insert(expected[list], name)
+  end
+end
+
+-- Entries whose attributes were not kept may be listed or not.
+local function without_unchecked(list)
+  local rest = {}
+  for _, name in ipairs(list) do
+    if not unchecked[name] then rest[#rest + 1] = name end
+  end
+  return rest
+end
+
 assert(select('#', Tarnic.FindMedia(prepared)) == 2, "prepared folder: not 2 results")
 local folders, media = Tarnic.FindMedia(prepared)
-same_set(folders, { "Music.avi", "sub" }, "folders")
-same_set(media, { "song.mp3", "clip.tar.ogg" }, "media")
+set_of(folders, "folders")
+set_of(media, "media")
+same_set(without_unchecked(folders), expected.folders, "folders")
+same_set(without_unchecked(media), expected.media, "media")
 
 -- sub is empty: only "." and "..", so two empty tables.
 assert(select('#', Tarnic.FindMedia(prepared .. "\\sub")) == 2, "empty folder: not 2 results")
@@ -84,3 +147,45 @@ os.remove(scratch .. "\\tn_plain_file.mp3")
 assert(select('#', Tarnic.FindMedia(scratch .. "\\" .. string.rep("a", 300))) == 0,
        "over-long path gave results")
 assert(select('#', Tarnic.FindMedia()) == 0, "no argument gave results")
+
+-- A folder of 10,000 files, made by the wrapper: every media file listed once.
+local many = assert(arg[3], "arg[3] (folder of 10,000 files) missing")
+local extensions = { "wav", "mp3", "ogg", "flv", "txt" }
+local want = {}
+for i = 1, 10000 do
+  local extension = extensions[i % 5 + 1]
+  if extension ~= "txt" then want[#want + 1] = string.format("f%05d.%s", i, extension) end
+end
+local mfolders, mmedia = Tarnic.FindMedia(many)
+same_set(mfolders, {}, "10,000 files: folders")
+same_set(mmedia, want, "10,000 files: media")
+
+-- The same folder named by paths of any length: "\." steps, and "\sub\.."
+-- for an odd number of characters.
+local function padded(folder, length)
+  local path = folder
+  if (length - string.len(path)) % 2 == 1 then path = path .. "\\sub\\.." end
+  path = path .. string.rep("\\.", (length - string.len(path)) / 2)
+  assert(string.len(path) == length)
+  return path
+end
+-- The pattern buffer holds 260 bytes: the folder, "\*" and the NUL. Cut to
+-- fit, a longer path would still name a searchable folder, so only the length
+-- tells these apart.
+for _, case in ipairs({ { 200, 2 }, { 257, 2 }, { 258, 0 }, { 259, 0 }, { 400, 0 }, { 401, 0 } }) do
+  local length, results = case[1], case[2]
+  local path = padded(prepared, length)
+  assert(select('#', Tarnic.FindMedia(path)) == results,
+         length .. "-character path: " .. select('#', Tarnic.FindMedia(path)) ..
+         " results, expected " .. results)
+  if results == 2 then
+    local pfolders, pmedia = Tarnic.FindMedia(path)
+    same_set(without_unchecked(pfolders), expected.folders, length .. "-character path's folders")
+    same_set(without_unchecked(pmedia), expected.media, length .. "-character path's media")
+  end
+end
+
+if #not_kept > 0 then
+  print("SKIP: Wine on this file system did not keep the hidden or system attribute of " ..
+        table.concat(not_kept, ", ") .. "; those entries were not checked, all else passed")
+end

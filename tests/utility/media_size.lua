@@ -24,12 +24,24 @@ for _, n in ipairs(cases) do
   os.remove(path)
 end
 
--- Above 2^24 the size is the nearest 32-bit float.
-local big = scratch .. "\\tn_size_big.bin"
-write(big, string.rep("\0", 16777217))
-local got = size_of(big)
-assert(got == 16777216, "16777217 bytes gave " .. string.format("%.0f", got))
-os.remove(big)
+-- Sparse files made by the wrapper, named by their size. Above 2^24 bytes the
+-- size is the nearest 32-bit float, ties to even; above 4 GiB the whole size
+-- counts, not its low 32 bits.
+local sizes = assert(arg[4], "arg[4] (folder of sparse files) missing")
+local sparse = {
+  { 16777217,   16777216 },    -- a tie, to even
+  { 4294967295, 4294967296 },  -- low part all ones, as GetFileSize's failure
+  { 4294967296, 4294967296 },  -- 4 GiB, not 0
+  { 4294967297, 4294967296 },  -- 4 GiB + 1, not 1
+  { 4294967553, 4294967808 },  -- 4 GiB + 257, not 257: past the half, up
+  { 5000000000, 5000000000 },  -- 9,765,625 * 512, a float exactly
+  { 5000000300, 5000000512 },
+}
+for _, case in ipairs(sparse) do
+  local size, nearest = case[1], case[2]
+  local got = size_of(sizes .. "\\" .. string.format("%.0f", size))
+  assert(got == nearest, string.format("%.0f bytes gave %.0f, expected %.0f", size, got, nearest))
+end
 
 -- A media name is not needed; any file counts.
 local plain = scratch .. "\\tn_size_notes"

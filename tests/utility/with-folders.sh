@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
-# with-folders.sh WORKDIR SCRIPT: runs SCRIPT with the utility module, giving
-# it a scratch folder (arg[1]) and the media folder case (arg[2]), fresh.
+# with-folders.sh WORKDIR SCRIPT: runs SCRIPT with the utility module on fresh
+# folders made here on the Linux side, where making them is fast:
+#   arg[1]  an empty scratch folder
+#   arg[2]  the media folder case, with entries that the script hides
+#   arg[3]  a folder of 10,000 files, f00001.mp3 to f10000.wav
+#   arg[4]  sparse files named by their size, so no gigabytes are written
+#   arg[5]  the letters of Wine's drives, from the prefix's dosdevices
 set -eu
 work=$1 script=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/common.sh"
+ensure_prefix
 rm -rf "$work"
-mkdir -p "$work/scratch" "$work/media/Music.avi" "$work/media/sub"
-for name in song.mp3 SONG.MP3 clip.tar.ogg notes song.mp3.bak .ogg readme.txt; do
+mkdir -p "$work/scratch" "$work/many" "$work/sizes"
+mkdir -p "$work/media/"{Music.avi,sub,hidden_folder,system_folder}
+for name in song.mp3 SONG.MP3 clip.tar.ogg notes song.mp3.bak .ogg readme.txt \
+            hidden.mp3 system.wav hidden_system.ogg readonly.flv; do
   : > "$work/media/$name"
 done
-exec "$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" "$(windows_path "$work/media")"
+# The extension cycles through wav mp3 ogg flv txt with the number.
+(cd "$work/many" && seq -f 'f%05g' 1 10000 |
+  awk '{ print $0 "." substr("wav mp3 ogg flv txt", 1 + 4 * (NR % 5), 3) }' | xargs touch)
+for size in 16777217 4294967295 4294967296 4294967297 4294967553 5000000000 5000000300; do
+  truncate -s "$size" "$work/sizes/$size"
+done
+letters=""
+for device in "$WINEPREFIX"/dosdevices/?:; do
+  [ -e "$device" ] || continue
+  letter=${device##*/}
+  letters+=${letter%:}
+done
+exec "$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" \
+  "$(windows_path "$work/media")" "$(windows_path "$work/many")" "$(windows_path "$work/sizes")" \
+  "${letters^^}"
