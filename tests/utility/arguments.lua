@@ -52,3 +52,7 @@ assert(Tarnic.PathExists(4417) == true, "PathExists(4417)")
 assert(Tarnic.GetMediaSize(4417) == 6, "GetMediaSize(4417)")
 os.remove(numbered)
 assert(Tarnic.PathExists(4417) == false, "PathExists(4417) after removal")
+
+-- None of this printed a message or raised an error through the host.
+assert(#Host.Printed() == 0, "printed: " .. table.concat(Host.Printed(), " | "))
+assert(#Host.Reported() == 0, "reported: " .. table.concat(Host.Reported(), " | "))

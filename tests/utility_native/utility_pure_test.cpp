@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,6 +41,21 @@ TEST(HasMediaExtension, Table)
 {
     for (const NameCase& c : kNames)
         EXPECT_EQ(HasMediaExtension(c.name), c.media) << '"' << c.name << '"';
+}
+
+TEST(HasMediaExtension, EveryEntryExactlyAfterTheLastDot)
+{
+    for (const auto& type : g_mediaTypes) {
+        const std::string extension = type;
+        std::string upper = extension;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(HasMediaExtension(("a." + extension).c_str())) << extension;
+        EXPECT_TRUE(HasMediaExtension(("a.b." + extension).c_str())) << extension;
+        EXPECT_FALSE(HasMediaExtension(("a." + upper).c_str())) << extension;
+        EXPECT_FALSE(HasMediaExtension(("a." + extension + ".x").c_str())) << extension;
+        EXPECT_FALSE(HasMediaExtension(("a." + extension + "x").c_str())) << extension;
+        EXPECT_FALSE(HasMediaExtension(extension.c_str())) << extension;
+    }
 }
 
 TEST(HasMediaExtension, LongNameDoesNotOverflow)
