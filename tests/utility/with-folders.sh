@@ -30,6 +30,10 @@ for device in "$WINEPREFIX"/dosdevices/?:; do
   letter=${device##*/}
   letters+=${letter%:}
 done
-exec "$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" \
+status=0
+"$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" \
   "$(windows_path "$work/media")" "$(windows_path "$work/many")" "$(windows_path "$work/sizes")" \
-  "${letters^^}"
+  "${letters^^}" || status=$?
+# Kept after a failure, to look at; otherwise 10,000 files less per test.
+[ "$status" -ne 0 ] || rm -rf "$work"
+exit "$status"
