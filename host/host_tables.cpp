@@ -1,6 +1,7 @@
 #include "host_tables.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <string>
 
@@ -91,6 +92,16 @@ int HostVolume(lua_State* L)
 
 int HostPrinted(lua_State* L) { return PushTexts(L, g_tablesHost->printed); }
 int HostReported(lua_State* L) { return PushTexts(L, g_tablesHost->reported); }
+
+// Bytes of memory the process holds for itself (its private commit).
+int HostPrivateBytes(lua_State* L)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    lua_pushnumber(L, static_cast<double>(counters.PagefileUsage));
+    return 1;
+}
 
 // The type code under which the module registered the metatable of that
 // name, or nothing.
@@ -215,7 +226,7 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
     const luaL_Reg hostFunctions[] = {
         {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
-        {"TypeCode", HostMetaTableCode}, {"SetFileAttributes", HostSetFileAttributes},
+        {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes}, {"SetFileAttributes", HostSetFileAttributes},
         {"Volume", HostVolume}, {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
