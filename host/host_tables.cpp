@@ -226,8 +226,8 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
     const luaL_Reg hostFunctions[] = {
         {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
-        {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes}, {"SetFileAttributes", HostSetFileAttributes},
-        {"Volume", HostVolume}, {nullptr, nullptr}};
+        {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes},
+        {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
