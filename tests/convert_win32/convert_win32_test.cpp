@@ -4,6 +4,7 @@
 // the texture, whatever the stack alignment of its caller. Windows promises a
 // DLL only 4-byte stack alignment, and a vector spill that assumed 16 or 32
 // bytes would fault.
+#include "expect.h"
 #include "frame_convert.h"
 
 #include <windows.h>
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int32_t kTexture = 1024;
 constexpr size_t kTextureBytes = size_t{kTexture} * kTexture * 4;
-
-int g_passed = 0;
-int g_failed = 0;
-
-void Check(bool ok, int line, const char* what, ConvertPath path, int offset)
-{
-    if (ok) {
-        g_passed++;
-        return;
-    }
-    g_failed++;
-    std::printf("line %d: %s (path %s, stack offset %d)\n", line, what, ConvertPathName(path), offset);
-}
 
 // A sample between two PAGE_NOACCESS pages, flush against one of them.
 class GuardedSample {
@@ -143,8 +131,8 @@ int main()
                     std::memset(actual, 0x5A, kTextureBytes);
                     Call call = {path, sample.bytes, length, frame.width, frame.height, actual, false};
                     CallWithStackOffset(RunCall, &call, offset);
-                    Check(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
-                          "differs from the byte loop", path, static_cast<int>(offset));
+                    Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
+                           "differs from the byte loop (path %s, stack offset %u)", ConvertPathName(path), offset);
                 }
             }
         }
@@ -166,11 +154,10 @@ int main()
                 c->done = true;
             },
             &call, offset);
-        Check(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, __LINE__,
-              "ConvertFrame differs from the byte loop", SelectedConvertPath(), static_cast<int>(offset));
+        Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, __LINE__,
+               "ConvertFrame differs from the byte loop (stack offset %u)", offset);
     }
 
     VirtualFree(textures, 0, MEM_RELEASE);
-    std::printf("%d passed, %d failed\n", g_passed, g_failed);
-    return g_failed == 0 ? 0 : 1;
+    return ExpectSummary();
 }

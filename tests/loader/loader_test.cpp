@@ -10,13 +10,13 @@
 // printed with the line of its case; the last line counts the checks.
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "expect.h"
 #include "interface_registry.h"
 #include "module_loader.h"
 #include "probe_factory.h"
@@ -24,25 +24,6 @@
 #include "tier0_control.h"
 
 namespace {
-
-int g_passed = 0;
-int g_failed = 0;
-
-bool Expect(bool ok, int line, const char* format, ...)
-{
-    if (ok) {
-        g_passed++;
-        return true;
-    }
-    g_failed++;
-    std::printf("line %d: ", line);
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::printf("\n");
-    return false;
-}
 
 std::string ModuleFile(HMODULE module)
 {
@@ -562,6 +543,5 @@ int main(int argc, char** argv)
         // Out of the tree, so that it can go.
         SetCurrentDirectoryA(Expand("%E").c_str());
     }
-    std::printf("%d passed, %d failed\n", g_passed, g_failed);
-    return g_failed ? 1 : 0;
+    return ExpectSummary();
 }
