@@ -1,6 +1,7 @@
 // Playback control and queries: thin handlers over the graph's control,
 // seeking and audio interfaces.
 #include "module_entry.h"
+#include "platform.h"
 #include "units.h"
 #include "velmora.h"
 
@@ -57,6 +58,31 @@ int GetTime(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaSeeking::*get)(LONG
     (record->mediaSeeking->*get)(&time);
     HostOf(state)->PushFloat(ReferenceTimeToSeconds(time));
     return 1;
+}
+
+// Wine's graph cannot be trusted with a seek while it streams: Wine 8's
+// splitter loses a wake-up when each of two streams is flushed (one stream
+// thread then sleeps for good and the next Stop waits for it forever), and
+// after the end of the stream the graph keeps reporting the duration as the
+// position until it is stopped. A seek while stopped only records where Run
+// starts, so there the graph is stopped, moved, and given back its state.
+// Windows' graph manager flushes and goes on by itself.
+// A graph whose state cannot be read is left stopped: a frozen game is worse.
+HRESULT SeekGraph(Velmora* record, LONGLONG position)
+{
+    if (!RunningOnWine()) return SetGraphPosition(record->mediaSeeking, position);
+    OAFilterState before = State_Stopped;
+    const bool known = SUCCEEDED(record->mediaControl->GetState(STATE_TIMEOUT_MS, &before));
+    if (known && before == State_Stopped) return SetGraphPosition(record->mediaSeeking, position);
+
+    const HRESULT stopped = record->mediaControl->Stop();
+    if (FAILED(stopped)) return stopped;
+    const HRESULT moved = SetGraphPosition(record->mediaSeeking, position);
+    if (known && before == State_Running)
+        record->mediaControl->Run();
+    else if (known)
+        record->mediaControl->Pause();
+    return moved;
 }
 
 }  // namespace
@@ -126,13 +152,16 @@ int VelmoraSetRate(LuaState state)
     return 0;
 }
 
+HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position)
+{
+    return seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
 int VelmoraSetCurrentPosition(LuaState state)
 {
     Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
     if (!record) return 0;
-    LONGLONG position = SecondsToReferenceTime(HostOf(state)->ArgFloat(2));
-    if (FAILED(record->mediaSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
-                                                  AM_SEEKING_NoPositioning)))
+    if (FAILED(SeekGraph(record, SecondsToReferenceTime(HostOf(state)->ArgFloat(2)))))
         HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
     return 0;
 }

@@ -88,6 +88,28 @@ void RecordGeometry(Velmora* record)
     FreeMediaTypeContents(type);
 }
 
+// Replaces the default video renderer by the grabber and the null renderer;
+// false when the graph has no video renderer.
+bool RouteVideoToGrabber(Velmora* record)
+{
+    IBaseFilter* renderer = nullptr;
+    record->graphBuilder->FindFilterByName(kVideoRendererName, &renderer);
+    if (!renderer) return false;
+
+    IPin* upstream = CutOutRenderer(record->graphBuilder, renderer);
+    renderer->Release();
+
+    record->graphBuilder->AddFilter(record->grabberFilter, kGrabberName);
+    record->graphBuilder->AddFilter(record->nullRenderer, kNullRendererName);
+    ConnectTo(record->graphBuilder, upstream, record->grabberFilter);
+    if (upstream) upstream->Release();
+    if (IPin* grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT)) {
+        ConnectTo(record->graphBuilder, grabberOutput, record->nullRenderer);
+        grabberOutput->Release();
+    }
+    return true;
+}
+
 }  // namespace
 
 int VelmoraRenderFile(LuaState state)
@@ -108,26 +130,19 @@ int VelmoraRenderFile(LuaState state)
     if (!converted || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
         HostOf(state)->ReportError(kRenderFailed);
 
-    record->hasVideo = false;
-    IBaseFilter* renderer = nullptr;
-    record->graphBuilder->FindFilterByName(kVideoRendererName, &renderer);
-    if (!renderer) return 0;
-    record->hasVideo = true;
-
-    IPin* upstream = CutOutRenderer(record->graphBuilder, renderer);
-    renderer->Release();
-
-    record->graphBuilder->AddFilter(record->grabberFilter, kGrabberName);
-    record->graphBuilder->AddFilter(record->nullRenderer, kNullRendererName);
-    ConnectTo(record->graphBuilder, upstream, record->grabberFilter);
-    if (upstream) upstream->Release();
-    if (IPin* grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT)) {
-        ConnectTo(record->graphBuilder, grabberOutput, record->nullRenderer);
-        grabberOutput->Release();
+    record->hasVideo = RouteVideoToGrabber(record);
+    if (record->hasVideo) {
+        RecordGeometry(record);
+        record->textureWidth = TEXTURE_SIDE;
+        record->textureHeight = TEXTURE_SIDE;
     }
-
-    RecordGeometry(record);
-    record->textureWidth = TEXTURE_SIDE;
-    record->textureHeight = TEXTURE_SIDE;
+    // The grabber and the null renderer come back from the last file without
+    // a clock, and Wine's graph keeps its old clock when the last file had no
+    // sound, so they would hand every frame on at once: give the whole graph
+    // the clock of its new filters.
+    record->graphBuilder->SetDefaultSyncSource();
+    // The graph remembers the last file's position across files: start the
+    // new one at its beginning.
+    SetGraphPosition(record->mediaSeeking, 0);
     return 0;
 }

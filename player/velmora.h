@@ -49,6 +49,10 @@ struct Velmora {
 // the script error is raised or the message printed.
 Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes = {});
 
+// Moves a graph to position (reference time) as seen from the start, with the
+// stop position where it was.
+HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position);
+
 // Removes every filter from the graph; the record keeps its own references.
 void EmptyGraph(IGraphBuilder* graph);
 

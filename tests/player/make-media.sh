@@ -4,7 +4,9 @@
 # exact colours, compressed ones the same colours within the codec's slack.
 set -euo pipefail
 dir=$1
-[ -f "$dir/.complete" ] && exit 0
+# Made again whenever this script changes.
+stamp=$(sha1sum < "$0")
+[ "$(cat "$dir/.complete" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
@@ -40,6 +42,23 @@ ff -f lavfi -i "$(tone 4)" tone.wav
 ff -f lavfi -i "$(tone 4)" -c:a libmp3lame tone.mp3
 ff -f lavfi -i "$(tone 4)" -c:a libvorbis tone.ogg
 
+# Five seconds with sound whose picture tells the second: red, lime, blue,
+# white, yellow, changing half a second before each whole second, so that a
+# seek (always to a whole second) lands in the middle of a colour.
+timeline() {
+  local c inputs=() n=0 d=0.5
+  for c in red lime blue white yellow; do
+    [ "$c" = yellow ] && d=1.5
+    inputs+=(-f lavfi -i "color=c=$c:s=160x120:r=25:d=$d"); n=$((n + 1)); d=1
+  done
+  ff "${inputs[@]}" -f lavfi -i "$(tone 5)" -filter_complex "concat=n=$n:v=1:a=0,format=yuv420p[v]" \
+     -map '[v]' -map "$n:a" "$@"
+}
+timeline -c:v libx264 -c:a aac timeline.mp4
+timeline -c:v libx264 -c:a aac timeline.mkv
+timeline -c:v mpeg4 -q:v 2 -c:a libmp3lame timeline.avi
+timeline -c:v libvpx -b:v 300k -c:a libvorbis timeline.webm
+
 # Consecutive frames of solid, different colours, for torn-frame checks.
 ff -f lavfi -i "color=c=red:s=320x240:r=10:d=0.1,format=bgr24" -f lavfi -i "color=c=lime:s=320x240:r=10:d=0.1,format=bgr24" \
    -f lavfi -i "color=c=blue:s=320x240:r=10:d=0.1,format=bgr24" \
@@ -57,4 +76,4 @@ mkdir folder.avi
 # A name outside ASCII; scripts give it in the ANSI code page (1252).
 cp quadrants-322x240.avi "café.avi"
 
-touch .complete
+echo "$stamp" > .complete

@@ -48,8 +48,20 @@ p:RenderFile(t.path("silent.avi"))
 assert(type(p:GetVolume()) == "number" and type(p:GetBalance()) == "number")
 p:SetVolume(-100)
 
--- Seeking and rate, on the video-only file: Wine 8's graph deadlocks in
--- Stop after a seek on a file with both sound and compressed video.
+-- A second file in a player that played one without sound plays in real
+-- time from its start (not straight to its end).
+for round = 1, 2 do
+  p:RenderFile(t.path("silent.avi"))
+  t.near(p:GetCurrentPosition(), 0, 0.01, "position of a fresh file, round " .. round)
+  p:RunGraph()
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.2 end), "position does not move")
+  start, clock = p:GetCurrentPosition(), Host.Clock()
+  Host.Sleep(500)
+  t.near(p:GetCurrentPosition() - start, Host.Clock() - clock, 0.25, "advance of a fresh file, round " .. round)
+end
+
+-- Seeking, on a file with sound and video, paused.
+p:RenderFile(t.path("clip.avi"))
 p:PauseGraph()
 assert(t.wait_for(10, function() return p:IsGraphPaused() == true end), "the graph never paused")
 -- Seeking drops fractions of a second.
@@ -57,6 +69,7 @@ p:SetCurrentPosition(2.9)
 t.near(p:GetCurrentPosition(), 2, 0.05, "position after seeking to 2.9")
 p:SetCurrentPosition(-0.5)
 t.near(p:GetCurrentPosition(), 0, 0.05, "position after seeking to -0.5")
+assert(p:IsGraphPaused() == true, "seeking did not keep the graph paused")
 
 -- Rate: the position moves at the rate the graph reports. (Wine's graph
 -- takes SetRate and keeps playing at 1, and says so through GetRate.)

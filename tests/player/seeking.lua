@@ -1,0 +1,129 @@
+-- Seeking while a file with sound and video plays or is paused, in the ways
+-- scripts do it: jump and stop, pause-seek-run, load or drop the player after
+-- a jump, and loop by seeking back at the end. Each must come back, land
+-- where it was asked, and keep the picture moving. (The timeline clips show
+-- one colour a second: red, lime, blue, white, yellow, each from half a
+-- second before its second to half a second after.)
+-- arg[2], when given, names the one container to try (mp4, mkv, avi, webm).
+local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
+
+local palette = {t.RED, t.LIME, t.BLUE, t.WHITE, {255, 255, 0}}
+
+-- The whole second of the timeline nearest the picture shown (0 to 4), or nil.
+local function second_shown(player)
+  local r, g, b = Surface.Pixel(t.draw(player), 80, 60)
+  for i, c in ipairs(palette) do
+    if math.abs(r - c[1]) <= 60 and math.abs(g - c[2]) <= 60 and math.abs(b - c[3]) <= 60 then
+      return i - 1
+    end
+  end
+end
+
+-- Waits for the picture of one of the seconds given (a number or a list).
+local function expect_picture(player, seconds, what)
+  if type(seconds) == "number" then seconds = {seconds} end
+  local function shown()
+    local now = second_shown(player)
+    for _, s in ipairs(seconds) do if now == s then return true end end
+  end
+  assert(t.wait_for(4, shown), string.format("%s: the picture never showed second %s (shows %s)", what,
+                                             table.concat(seconds, " or "), tostring(second_shown(player))))
+end
+
+local function running(player, what)
+  assert(t.wait_for(5, function() return player:IsGraphRunning() end), what .. ": the graph never ran")
+end
+
+local function stop(player, what)
+  player:StopGraph()
+  assert(player:IsGraphStopped(), what .. ": not stopped after StopGraph")
+end
+
+local function try(name)
+  local file = t.path("timeline." .. name)
+  local p = Velmora.New()
+  p:RenderFile(file)
+  t.near(p:GetDuration(), 5, 0.1, name .. " duration")
+
+  -- Jump while playing, then stop.
+  p:RunGraph()
+  running(p, name .. " jump")
+  expect_picture(p, 0, name .. " before the jump")
+  Host.Sleep(700)
+  p:SetCurrentPosition(2.5)
+  t.near(p:GetCurrentPosition(), 2, 0.3, name .. " position just after seeking to 2.5")
+  expect_picture(p, 2, name .. " after the jump")
+  expect_picture(p, 3, name .. " a second after the jump")
+  t.near(p:GetCurrentPosition(), 3, 0.5, name .. " position a second after the jump")
+  stop(p, name .. " jump")
+
+  -- Pause, jump, run, stop.
+  p:RunGraph()
+  running(p, name .. " pause-seek-run")
+  Host.Sleep(500)
+  p:PauseGraph()
+  assert(t.wait_for(5, function() return p:IsGraphPaused() end), name .. ": never paused")
+  p:SetCurrentPosition(3)
+  assert(p:IsGraphPaused(), name .. ": a seek while paused left the graph " ..
+         (p:IsGraphRunning() and "running" or "stopped"))
+  t.near(p:GetCurrentPosition(), 3, 0.05, name .. " position after seeking while paused")
+  expect_picture(p, 3, name .. " paused after the jump")
+  p:RunGraph()
+  expect_picture(p, 4, name .. " running after the paused jump")
+  stop(p, name .. " pause-seek-run")
+
+  -- Load a file after a jump while playing: it starts at its beginning.
+  p:RunGraph()
+  running(p, name .. " reload")
+  p:SetCurrentPosition(2)
+  expect_picture(p, 2, name .. " before reloading")
+  p:RenderFile(file)
+  assert(p:IsGraphStopped(), name .. ": RenderFile left the graph playing")
+  t.near(p:GetCurrentPosition(), 0, 0.05, name .. " position of the file loaded after a jump")
+  p:RunGraph()
+  expect_picture(p, {0, 1}, name .. " start of the file loaded after a jump")
+  t.near(p:GetCurrentPosition(), 0, 1, name .. " position playing the file loaded after a jump")
+
+  -- Drop the player after a jump while playing: the collector stops it.
+  p:SetCurrentPosition(1)
+  expect_picture(p, 1, name .. " before collection")
+  p = nil
+  collectgarbage("collect")
+  collectgarbage("collect")
+  assert(#Host.Graphs() == 0, name .. ": the graph outlived its collected player")
+
+  local printed = t.new_messages()
+  assert(#printed == 0, name .. " printed: " .. tostring(printed[1]))
+end
+
+-- A script that loops a clip: at the end, back to the start, three times.
+local function loop(name)
+  local p = Velmora.New()
+  p:RenderFile(t.path("timeline." .. name))
+  local duration = p:GetDuration()
+  p:RunGraph()
+  for round = 1, 3 do
+    local what = string.format("%s loop %d", name, round)
+    -- Most of the clip is skipped to keep the test short.
+    p:SetCurrentPosition(4)
+    expect_picture(p, 4, what .. " near the end")
+    assert(t.wait_for(5, function() return p:GetCurrentPosition() >= duration - 0.05 end),
+           what .. ": never reached the end, position " .. p:GetCurrentPosition())
+    p:SetCurrentPosition(0)
+    assert(p:GetCurrentPosition() < 0.5, what .. ": position after looping " .. p:GetCurrentPosition())
+    expect_picture(p, {0, 1}, what .. " after looping")
+    assert(t.wait_for(3, function() return p:GetCurrentPosition() > 0.3 end),
+           what .. ": position does not move after looping")
+    assert(p:IsGraphRunning(), what .. ": not running after looping")
+  end
+  stop(p, name .. " loop")
+end
+
+local only = arg[2]
+for _, name in ipairs({"mp4", "mkv", "avi", "webm"}) do
+  if not only or only == name then
+    try(name)
+    loop(name)
+  end
+end
+print("seeking: jumps, pauses, reloads, collection and loops came back")
