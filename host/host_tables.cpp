@@ -50,9 +50,16 @@ const SurfaceTexture* TextureArg(lua_State* L)
     return &record->textures[id - 1];
 }
 
+// The longest sleep: INFINITE is one more.
+constexpr double kLongestSleepMs = INFINITE - 1.0;
+
 int HostSleep(lua_State* L)
 {
-    Sleep(static_cast<DWORD>(luaL_checknumber(L, 1)));
+    const double ms = luaL_checknumber(L, 1);
+    // NaN fails both tests.
+    if (!(ms >= 0 && ms <= kLongestSleepMs))
+        return luaL_argerror(L, 1, "milliseconds must be from 0 to 4294967294");
+    Sleep(static_cast<DWORD>(ms));
     return 0;
 }
 
@@ -172,6 +179,13 @@ int SurfaceDraws(lua_State* L)
     return 1;
 }
 
+int SurfaceDrawCount(lua_State* L)
+{
+    SurfaceRecord* record = Record();
+    lua_pushnumber(L, record ? static_cast<double>(record->drawCount) : 0);
+    return 1;
+}
+
 int SurfaceUploads(lua_State* L)
 {
     const SurfaceTexture* texture = TextureArg(L);
@@ -245,7 +259,7 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
         {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {"Waiting", HostWaiting},
         {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
-        {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
+        {"Draws", SurfaceDraws}, {"DrawCount", SurfaceDrawCount}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
         {nullptr, nullptr}};
     luaL_register(L, "Host", hostFunctions);
