@@ -123,7 +123,7 @@ bool SetUpTier0(const Options& options)
     HMODULE tier0 = LoadLibraryA("tier0.dll");
     auto control = tier0 ? ProcAddress<Tier0ControlFn>(tier0, "StandInTier0Control") : nullptr;
     if (!control) return false;
-    control()->commandLine = options.allowDebug ? "-game garrysmod -allowdebug" : "-game garrysmod";
+    control()->commandLine = options.allowDebug ? "-game sandbox -allowdebug" : "-game sandbox";
     control()->threadedLoad = options.threadedLoad;
     return true;
 }
