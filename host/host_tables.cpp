@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cmath>
 #include <string>
 
 #include "class_watch.h"
@@ -12,6 +13,7 @@
 #include "surface.h"
 #include "surface_control.h"
 #include "tier0_control.h"
+#include "watchdog.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -48,9 +50,29 @@ const SurfaceTexture* TextureArg(lua_State* L)
     return &record->textures[id - 1];
 }
 
+// The longest sleep: INFINITE is one more.
+constexpr double kLongestSleepMs = INFINITE - 1.0;
+
 int HostSleep(lua_State* L)
 {
-    Sleep(static_cast<DWORD>(luaL_checknumber(L, 1)));
+    const double ms = luaL_checknumber(L, 1);
+    // NaN fails both tests.
+    if (!(ms >= 0 && ms <= kLongestSleepMs))
+        return luaL_argerror(L, 1, "milliseconds must be from 0 to 4294967294");
+    Sleep(static_cast<DWORD>(ms));
+    return 0;
+}
+
+// Host.Waiting(what [, seconds]) names what the script waits for now, for the
+// watchdog's message; with seconds, that wait must end within them.
+// Host.Waiting(nil) names nothing again.
+int HostWaiting(lua_State* L)
+{
+    const char* what = lua_isnil(L, 1) ? nullptr : luaL_checkstring(L, 1);
+    const double seconds = luaL_optnumber(L, 2, 0);
+    if (!(seconds >= 0 && std::isfinite(seconds)))
+        return luaL_argerror(L, 2, "seconds must be a finite number, 0 or more");
+    WatchdogWaiting(what, seconds);
     return 0;
 }
 
@@ -157,6 +179,13 @@ int SurfaceDraws(lua_State* L)
     return 1;
 }
 
+int SurfaceDrawCount(lua_State* L)
+{
+    SurfaceRecord* record = Record();
+    lua_pushnumber(L, record ? static_cast<double>(record->drawCount) : 0);
+    return 1;
+}
+
 int SurfaceUploads(lua_State* L)
 {
     const SurfaceTexture* texture = TextureArg(L);
@@ -227,9 +256,10 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
         {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
         {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes},
-        {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {nullptr, nullptr}};
+        {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {"Waiting", HostWaiting},
+        {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
-        {"Draws", SurfaceDraws}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
+        {"Draws", SurfaceDraws}, {"DrawCount", SurfaceDrawCount}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
         {nullptr, nullptr}};
     luaL_register(L, "Host", hostFunctions);

@@ -7,7 +7,9 @@
 // 2 when the run could not start.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "lua_host.h"
 #include "proc_address.h"
 #include "tier0_control.h"
+#include "watchdog.h"
 
 extern "C" {
 #include "lualib.h"
@@ -35,6 +38,7 @@ struct Options {
     std::vector<std::string> refused;
     bool watch = false;
     WatchSettings watchSettings;
+    double watchdogSeconds = 0;  // 0: no deadline for the run
     std::string module;
     std::string script;
     std::vector<std::string> scriptArgs;
@@ -47,29 +51,48 @@ int Usage(const char* problem)
                  "usage: velmora_host [--com=mta] [--surface=missing|no-factory|no-interface] [--allowdebug]\n"
                  "                    [--threaded-load] [--refuse=FindGlobal|FindMetaTable|CreateTable]\n"
                  "                    [--watch] [--refuse-class=CLASS] [--refuse-interface=INTERFACE]\n"
+                 "                    [--watchdog=SECONDS]\n"
                  "                    MODULE.dll SCRIPT [ARG...]\n",
                  problem);
     return 2;
+}
+
+// True when option is "NAME=VALUE" for this name; value gets VALUE.
+bool OptionValue(const std::string& option, const char* name, std::string& value)
+{
+    const std::string prefix = std::string(name) + "=";
+    if (option.compare(0, prefix.size(), prefix) != 0) return false;
+    value = option.substr(prefix.size());
+    return true;
 }
 
 bool Parse(int argc, char** argv, Options& options, std::string& problem)
 {
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i++) {
-        std::string option = argv[i];
+        const std::string option = argv[i];
+        std::string value;
         if (option == "--com=mta") options.comMultiThreaded = true;
-        else if (option == "--surface=missing" || option == "--surface=no-factory" || option == "--surface=no-interface")
-            options.surface = option.substr(10);
+        else if (OptionValue(option, "--surface", value) &&
+                 (value == "missing" || value == "no-factory" || value == "no-interface"))
+            options.surface = value;
         else if (option == "--allowdebug") options.allowDebug = true;
         else if (option == "--threaded-load") options.threadedLoad = true;
-        else if (option.rfind("--refuse=", 0) == 0) options.refused.push_back(option.substr(9));
+        else if (OptionValue(option, "--refuse", value)) options.refused.push_back(value);
         else if (option == "--watch") options.watch = true;
-        else if (option.rfind("--refuse-class=", 0) == 0) {
+        else if (OptionValue(option, "--refuse-class", value)) {
             options.watch = true;
-            options.watchSettings.refusedClass = option.substr(15);
-        } else if (option.rfind("--refuse-interface=", 0) == 0) {
+            options.watchSettings.refusedClass = value;
+        } else if (OptionValue(option, "--refuse-interface", value)) {
             options.watch = true;
-            options.watchSettings.refusedInterface = option.substr(19);
+            options.watchSettings.refusedInterface = value;
+        } else if (OptionValue(option, "--watchdog", value)) {
+            char* end = nullptr;
+            options.watchdogSeconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end || !std::isfinite(options.watchdogSeconds) || options.watchdogSeconds <= 0) {
+                problem = "--watchdog needs a number of seconds above 0, not " + value;
+                return false;
+            }
         }
         else {
             problem = "unknown option " + option;
@@ -100,7 +123,7 @@ bool SetUpTier0(const Options& options)
     HMODULE tier0 = LoadLibraryA("tier0.dll");
     auto control = tier0 ? ProcAddress<Tier0ControlFn>(tier0, "StandInTier0Control") : nullptr;
     if (!control) return false;
-    control()->commandLine = options.allowDebug ? "-game garrysmod -allowdebug" : "-game garrysmod";
+    control()->commandLine = options.allowDebug ? "-game sandbox -allowdebug" : "-game sandbox";
     control()->threadedLoad = options.threadedLoad;
     return true;
 }
@@ -135,6 +158,11 @@ int main(int argc, char** argv)
     Options options;
     std::string problem;
     if (!Parse(argc, argv, options, problem)) return Usage(problem.c_str());
+    if (options.watchdogSeconds > 0) {
+        // Nothing a script printed is left in a buffer when the watchdog ends the run.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        StartWatchdog(options.watchdogSeconds);
+    }
 
     std::string game = GameFolder();
     if (!SetUpTier0(options)) return Usage("tier0.dll is missing beside the host");
@@ -150,6 +178,7 @@ int main(int argc, char** argv)
         if (!StartWatching(options.watchSettings, problem)) return Usage(problem.c_str());
     }
 
+    WatchdogPhase("the module to load");
     HMODULE module = LoadLibraryA(options.module.c_str());
     if (!module) {
         std::fprintf(stderr, "velmora_host: cannot load the module %s (error %lu)\n", options.module.c_str(),
@@ -171,6 +200,7 @@ int main(int argc, char** argv)
     SetArg(L, options);
 
     int opened;
+    WatchdogPhase("gmod_open");
     {
         LuaHost::CallScope scope(host);
         opened = open(&host);
@@ -182,21 +212,25 @@ int main(int argc, char** argv)
     host.refused.clear();  // refusals apply to the module's start-up only
 
     int status = 0;
+    WatchdogPhase("the script to end");
     lua_pushcfunction(L, Traceback);
     if (luaL_loadfile(L, options.script.c_str()) != 0 || lua_pcall(L, 0, 0, -2) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
         status = 1;
     }
     lua_settop(L, 0);
+    WatchdogPhase("the Lua state to close");
 
     // Closing the state collects the module's objects while the module and
     // its COM apartment are still there; the module only passes the state on.
     lua_close(L);
+    WatchdogPhase("gmod_close");
     int closed = close(reinterpret_cast<LuaState>(L));
     if (closed != 0) {
         std::fprintf(stderr, "velmora_host: gmod_close returned %d\n", closed);
         status = 1;
     }
+    WatchdogPhase("the host to end");
     if (options.watch) {
         StopWatching();
         CoUninitialize();

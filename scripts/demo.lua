@@ -66,7 +66,7 @@ progress(duration, true)
 io.write("\n")
 player:StopGraph()
 
-print(string.format("Drew the video %d times. Frames saved as PNG:", #Surface.Draws()))
+print(string.format("Drew the video %d times. Frames saved as PNG:", Surface.DrawCount()))
 for _, line in ipairs(saved) do print(line) end
 local messages = #Host.Printed() + #Host.Reported()
 print(messages == 0 and "The module printed no message." or ("The module printed " .. messages .. " message(s), above."))

@@ -1,6 +1,10 @@
 // Stand-in for the engine's drawing surface: keeps every texture's pixels in
-// memory and records every draw, so that tests can see what a module drew.
+// memory and records the latest draws, so that tests can see what a module
+// drew. When memory runs out a call does nothing and says so on standard
+// error: an exception must not cross into the module.
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "surface.h"
 #include "surface_control.h"
@@ -20,16 +24,26 @@ public:
         if (!texture) return;
         texture->uploads++;
         if (!rgba || width <= 0 || height <= 0) return;
+        try {
+            texture->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+        } catch (const std::bad_alloc&) {
+            return OutOfMemory("UploadTextureRGBA");
+        }
         texture->width = width;
         texture->height = height;
-        texture->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     }
 
     void BindTexture(int id) override { bound = id; }
 
     void DrawTexturedRectangle(int left, int top, int right, int bottom) override
     {
-        record.draws.push_back({bound, {color[0], color[1], color[2], color[3]}, {left, top, right, bottom}});
+        record.drawCount++;
+        if (record.draws.size() == kKeptDraws) record.draws.pop_front();
+        try {
+            record.draws.push_back({bound, {color[0], color[1], color[2], color[3]}, {left, top, right, bottom}});
+        } catch (const std::bad_alloc&) {
+            OutOfMemory("DrawTexturedRectangle");
+        }
     }
 
     // A texture is drawable once it has pixels.
@@ -39,15 +53,27 @@ public:
         return texture && !texture->pixels.empty() && !texture->invalid;
     }
 
+    // 0 when there is no memory for another texture: an id no texture has.
     int CreateTexture(int) override
     {
-        record.textures.emplace_back();
+        try {
+            record.textures.emplace_back();
+        } catch (const std::bad_alloc&) {
+            OutOfMemory("CreateTexture");
+            return 0;
+        }
         return static_cast<int>(record.textures.size());
     }
 
     SurfaceRecord record;
 
 private:
+    void OutOfMemory(const char* call)
+    {
+        std::fprintf(stderr, "stand-in surface: out of memory in %s\n", call);
+        std::fflush(stderr);
+    }
+
     SurfaceTexture* Find(int id)
     {
         if (id < 1 || id > static_cast<int>(record.textures.size())) return nullptr;

@@ -1,6 +1,8 @@
 // What the stand-in surface module records, read by the host for scripts.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 struct SurfaceDraw {
@@ -17,8 +19,13 @@ struct SurfaceTexture {
     std::vector<unsigned char> pixels;  // RGBA, rows top first
 };
 
+// The draws kept: a script that draws every frame for hours must not fill
+// the process with its record.
+constexpr size_t kKeptDraws = 1000;
+
 struct SurfaceRecord {
-    std::vector<SurfaceDraw> draws;
+    std::deque<SurfaceDraw> draws;  // the latest kKeptDraws, oldest first
+    unsigned long long drawCount = 0;  // every draw ever made
     std::vector<SurfaceTexture> textures;  // index = id - 1
 };
 

@@ -242,19 +242,19 @@ struct DebugCase {
 };
 
 const DebugCase kDebugCases[] = {
-    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged.dll", "debugged", "-game garrysmod",
+    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged.dll", "debugged", "-game sandbox",
      "Module debugged is a debug build\n"},
-    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged2.dll", "bin/debugged2.DLL", "-game garrysmod",
+    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged2.dll", "bin/debugged2.DLL", "-game sandbox",
      "Module bin/debugged2.DLL is a debug build\n"},
-    {__LINE__, "probe_debug", "%T\\game\\debugged3.dll", "debugged3.dll", "-game garrysmod",
+    {__LINE__, "probe_debug", "%T\\game\\debugged3.dll", "debugged3.dll", "-game sandbox",
      "Module debugged3.dll is a debug build\n"},
-    {__LINE__, "probe_debug", "%T\\debugged4.dll", "%T\\debugged4.dll", "-game garrysmod",
+    {__LINE__, "probe_debug", "%T\\debugged4.dll", "%T\\debugged4.dll", "-game sandbox",
      "Module %T\\debugged4.dll is a debug build\n"},
-    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged5.dll", "debugged5.dll", "-game garrysmod -allowdebug",
+    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged5.dll", "debugged5.dll", "-game sandbox -allowdebug",
      nullptr},
     {__LINE__, "probe_debug", "%T\\game\\bin\\debugged6.dll", "debugged6.dll", "-allowdebug -dev", nullptr},
-    {__LINE__, "probe_plain", "%T\\game\\bin\\release.dll", "release.dll", "-game garrysmod", nullptr},
-    {__LINE__, "probe_factory", "%T\\game\\bin\\factory.dll", "factory.dll", "-game garrysmod", nullptr},
+    {__LINE__, "probe_plain", "%T\\game\\bin\\release.dll", "release.dll", "-game sandbox", nullptr},
+    {__LINE__, "probe_factory", "%T\\game\\bin\\factory.dll", "factory.dll", "-game sandbox", nullptr},
 };
 
 void RunDebugCases(Tree& tree, Tier0Control& tier0)

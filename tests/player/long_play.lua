@@ -10,7 +10,11 @@ assert(t.wait_for(45, function() return p:GetCurrentPosition() >= p:GetDuration(
        "never reached the end: " .. p:GetCurrentPosition())
 Host.Sleep(500)
 t.near(p:GetCurrentPosition(), p:GetDuration(), 0.05, "position after the end")
-assert(p:IsGraphRunning() ~= nil and p:IsVideo() == true and p:GetVolume() ~= nil)
+-- The end of the stream does not stop the graph: it stays running, showing
+-- the last frame, until the script stops it.
+assert(p:IsGraphRunning() == true and p:IsGraphStopped() == false, "the graph left the running state at the end")
+assert(p:IsVideo() == true, "IsVideo false at the end")
+assert(p:GetVolume() == 0, "volume at the end: " .. tostring(p:GetVolume()))
 p:RenderFile(t.path("clip.avi"))
 assert(p:IsGraphStopped() == true and p:IsVideo() == true)
 t.near(p:GetCurrentPosition(), 0, 0.01, "position of the next file")

@@ -61,13 +61,28 @@ for _, name in ipairs({"missing.avi", long}) do
   assert(t.new_reports()[1] == RENDER_FAILED, name .. ": no report")
 end
 
--- A file cut in half renders what it can, or is reported; either way the
--- player goes on.
+-- A file cut in half renders what it can (Wine's splitter takes its first
+-- 1.84 s), or is reported; either way the player goes on.
+p:RenderFile(t.path("clip.avi"))
+local whole = p:GetDuration()
 p:RenderFile(t.path("truncated.avi"))
-p:RunGraph()
-Host.Sleep(500)
-p:StopGraph()
-t.new_reports()
+local reports = t.new_reports()
+if #reports > 0 then
+  assert(reports[1] == RENDER_FAILED and p:IsVideo() == false, "truncated.avi: " .. reports[1])
+else
+  local duration = p:GetDuration()
+  assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "truncated.avi: sizes " .. sizes())
+  assert(duration > 0 and duration < whole, "truncated.avi lasts " .. duration .. " s of " .. whole)
+  p:RunGraph()
+  assert(t.wait_for(15, function() return p:GetCurrentPosition() > 0.2 end), "truncated.avi never played")
+  local texture = t.draw(p)
+  assert(select(4, Surface.Pixel(texture, 160, 120)) == 255, "truncated.avi: no frame drawn")
+  p:StopGraph()
+  assert(p:IsGraphStopped() == true, "truncated.avi: not stopped")
+end
+p:RenderFile(t.path("clip.avi"))
+assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "after truncated.avi: " .. sizes())
+assert(#t.new_reports() == 0 and #t.new_messages() == 0, "after truncated.avi: a message")
 
 -- Wrong arguments: the script error of their position, the graph untouched.
 p:RenderFile(t.path("clip.avi"))
