@@ -15,6 +15,15 @@ function M.wait_for(seconds, condition)
   return condition()
 end
 
+-- Calls fn(...) as the host's watchdog's named wait: a call that has not
+-- come back after seconds ends the run with a message that names it.
+function M.within(seconds, what, fn, ...)
+  Host.Waiting(what, seconds)
+  local results = {fn(...)}
+  Host.Waiting(nil)
+  return unpack(results)
+end
+
 -- A function giving the entries of list() added since its last call.
 local function since(list)
   local seen = 0

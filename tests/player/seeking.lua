@@ -34,8 +34,13 @@ local function running(player, what)
   assert(t.wait_for(5, function() return player:IsGraphRunning() end), what .. ": the graph never ran")
 end
 
+-- A graph call that may block, under the watchdog.
+local function call(player, method, what, ...)
+  return t.within(20, method .. " (" .. what .. ")", player[method], player, ...)
+end
+
 local function stop(player, what)
-  player:StopGraph()
+  call(player, "StopGraph", what)
   assert(player:IsGraphStopped(), what .. ": not stopped after StopGraph")
 end
 
@@ -50,7 +55,7 @@ local function try(name)
   running(p, name .. " jump")
   expect_picture(p, 0, name .. " before the jump")
   Host.Sleep(700)
-  p:SetCurrentPosition(2.5)
+  call(p, "SetCurrentPosition", name .. " jump", 2.5)
   t.near(p:GetCurrentPosition(), 2, 0.3, name .. " position just after seeking to 2.5")
   expect_picture(p, 2, name .. " after the jump")
   expect_picture(p, 3, name .. " a second after the jump")
@@ -61,9 +66,9 @@ local function try(name)
   p:RunGraph()
   running(p, name .. " pause-seek-run")
   Host.Sleep(500)
-  p:PauseGraph()
+  call(p, "PauseGraph", name .. " pause-seek-run")
   assert(t.wait_for(5, function() return p:IsGraphPaused() end), name .. ": never paused")
-  p:SetCurrentPosition(3)
+  call(p, "SetCurrentPosition", name .. " paused jump", 3)
   assert(p:IsGraphPaused(), name .. ": a seek while paused left the graph " ..
          (p:IsGraphRunning() and "running" or "stopped"))
   t.near(p:GetCurrentPosition(), 3, 0.05, name .. " position after seeking while paused")
@@ -75,9 +80,9 @@ local function try(name)
   -- Load a file after a jump while playing: it starts at its beginning.
   p:RunGraph()
   running(p, name .. " reload")
-  p:SetCurrentPosition(2)
+  call(p, "SetCurrentPosition", name .. " jump before reloading", 2)
   expect_picture(p, 2, name .. " before reloading")
-  p:RenderFile(file)
+  call(p, "RenderFile", name .. " after a jump", file)
   assert(p:IsGraphStopped(), name .. ": RenderFile left the graph playing")
   t.near(p:GetCurrentPosition(), 0, 0.05, name .. " position of the file loaded after a jump")
   p:RunGraph()
@@ -85,10 +90,10 @@ local function try(name)
   t.near(p:GetCurrentPosition(), 0, 1, name .. " position playing the file loaded after a jump")
 
   -- Drop the player after a jump while playing: the collector stops it.
-  p:SetCurrentPosition(1)
+  call(p, "SetCurrentPosition", name .. " jump before collection", 1)
   expect_picture(p, 1, name .. " before collection")
   p = nil
-  collectgarbage("collect")
+  t.within(20, "collection after a jump (" .. name .. ")", collectgarbage, "collect")
   collectgarbage("collect")
   assert(#Host.Graphs() == 0, name .. ": the graph outlived its collected player")
 
@@ -105,11 +110,11 @@ local function loop(name)
   for round = 1, 3 do
     local what = string.format("%s loop %d", name, round)
     -- Most of the clip is skipped to keep the test short.
-    p:SetCurrentPosition(4)
+    call(p, "SetCurrentPosition", what .. " near the end", 4)
     expect_picture(p, 4, what .. " near the end")
     assert(t.wait_for(5, function() return p:GetCurrentPosition() >= duration - 0.05 end),
            what .. ": never reached the end, position " .. p:GetCurrentPosition())
-    p:SetCurrentPosition(0)
+    call(p, "SetCurrentPosition", what .. " back to the start", 0)
     assert(p:GetCurrentPosition() < 0.5, what .. ": position after looping " .. p:GetCurrentPosition())
     expect_picture(p, {0, 1}, what .. " after looping")
     assert(t.wait_for(3, function() return p:GetCurrentPosition() > 0.3 end),
