@@ -1,10 +1,16 @@
 // Conversion of a decoded video frame into the player's RGBA frame buffer.
-// Pure computation: no platform, so it also builds natively for tests.
+// Pure computation: no platform, so it also builds natively for tests. The
+// parts (in convert/): the frame plan, portable rows, x86 rows, processor
+// features; this header and frame_convert.cpp are the entry.
+//
+// The source is RGB24 as DirectShow delivers it: each pixel blue, green,
+// red, read 3 bytes apart from the row's start (a wider pixel only widens
+// the rows), and rows padded to a multiple of 4 bytes as in a DIB.
 #pragma once
 
 #include <cstdint>
 
-// Bytes between rows of a bottom-up DIB: rows are padded to 4 bytes.
+// Bytes between rows of a DIB: rows are padded to 4 bytes.
 int32_t DibStride(int32_t width, int32_t bytesPerPixel);
 
 // Converts a bottom-up BGR frame of width x height pixels (bytesPerPixel
