@@ -35,10 +35,10 @@ bool KernelsFor(ConvertPath path, Kernels& k) {
 
 void ConvertWith(const Kernels& k, const uint8_t* src, int32_t length, int32_t width,
                  int32_t height, int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth,
-                 int32_t destHeight) {
+                 int32_t destHeight, RowOrder order) {
   FramePlan plan;
   if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight,
-                          plan))
+                          order, plan))
     return;
   const int64_t destPitch = plan.dw * 4;
 
@@ -105,19 +105,21 @@ const char* ConvertPathName(ConvertPath path) {
 
 bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width,
                       int32_t height, int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth,
-                      int32_t destHeight) {
+                      int32_t destHeight, RowOrder order) {
   if (path == ConvertPath::kReference) {
-    ConvertFrameReference(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight);
+    ConvertFrameReference(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight,
+                          order);
     return true;
   }
   Kernels k{};
   if (!KernelsFor(path, k)) return false;
-  ConvertWith(k, src, length, width, height, bytesPerPixel, dest, destWidth, destHeight);
+  ConvertWith(k, src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order);
   return true;
 }
 
 void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                  int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight) {
+                  int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                  RowOrder order) {
   ConvertWith(SelectedKernels(), src, length, width, height, bytesPerPixel, dest, destWidth,
-              destHeight);
+              destHeight, order);
 }

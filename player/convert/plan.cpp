@@ -14,7 +14,7 @@ namespace convert {
 
 bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
                int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
-               FramePlan& plan) {
+               RowOrder order, FramePlan& plan) {
   if (src == nullptr || dest == nullptr) return false;
   if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
   // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
@@ -43,13 +43,13 @@ bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height
   plan.dw = dw;
   plan.ow = ow;
   plan.oh = oh;
+  plan.order = order;
   return true;
 }
 
 int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length) {
   const int64_t pictureRow = y * plan.h / plan.oh;
-  // Bottom-up source: the top picture row is the last row in memory.
-  const int64_t memoryRow = plan.h - 1 - pictureRow;
+  const int64_t memoryRow = plan.order == RowOrder::kTopDown ? pictureRow : plan.h - 1 - pictureRow;
   const int64_t start = memoryRow * plan.stride;
   return start + plan.rowBytes <= length ? start : -1;
 }

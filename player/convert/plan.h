@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frame_convert.h"
+
 namespace convert {
 
 // Pixels are read 3 bytes apart, whatever the pixel size: RGB24 as
@@ -20,12 +22,13 @@ struct FramePlan {
   int64_t w, h;      // the frame
   int64_t dw;        // dest row length, in pixels
   int64_t ow, oh;    // the picture written at dest's top-left
+  RowOrder order;
 };
 
 // False when nothing is to be written.
 bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
                int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
-               FramePlan& plan);
+               RowOrder order, FramePlan& plan);
 
 // The offset in the sample of the row that output row y shows, or -1 when
 // the sample does not hold all of that row's pixels (a short sample keeps

@@ -4,10 +4,10 @@
 
 void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height,
                            int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth,
-                           int32_t destHeight) {
+                           int32_t destHeight, RowOrder order) {
   convert::FramePlan plan;
   if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight,
-                          plan))
+                          order, plan))
     return;
   for (int64_t y = 0; y < plan.oh; ++y) {
     const int64_t rowStart = convert::SourceRowStart(plan, y, length);
