@@ -82,7 +82,11 @@ void RecordGeometry(Velmora* record)
         const BITMAPINFOHEADER& header = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
         CLockGuard lock(&record->frameLock);
         record->videoWidth = header.biWidth;
-        record->videoHeight = header.biHeight;
+        // A negative height is a top-down DIB; the lowest LONG has no
+        // positive height and leaves the frame undrawn.
+        record->videoTopDown = header.biHeight < 0;
+        record->videoHeight = header.biHeight == LONG_MIN ? 0
+                              : header.biHeight < 0 ? -header.biHeight : header.biHeight;
         record->bytesPerPixel = header.biBitCount / 8;
     }
     FreeMediaTypeContents(type);

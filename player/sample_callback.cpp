@@ -26,6 +26,7 @@ STDMETHODIMP CSampleCallback::BufferCB(double, BYTE* buffer, long length)
     CLockGuard lock(ownerLock);
     if (!owner || length <= 0 || !owner->frameBuffer) return S_OK;
     ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel,
-                 owner->frameBuffer, owner->textureWidth, owner->textureHeight);
+                 owner->frameBuffer, owner->textureWidth, owner->textureHeight,
+                 owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
     return S_OK;
 }

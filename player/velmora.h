@@ -35,9 +35,10 @@ struct Velmora {
     CSampleCallback sampleCallback;
     CLock frameLock;
     uint8_t* frameBuffer = nullptr;
-    int32_t videoHeight = 0;
+    int32_t videoHeight = 0;  // always positive: the picture's height
     int32_t videoWidth = 0;
     int32_t bytesPerPixel = 0;
+    bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
     int32_t textureHeight = 0;
     int32_t textureWidth = 0;
     bool hasVideo = false;

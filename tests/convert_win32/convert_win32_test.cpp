@@ -1,5 +1,5 @@
 // The conversion kernels in the 32-bit build, under Wine: each path gives the
-// byte loop's bytes for odd and even widths, reads nothing outside the sample
+// byte loop's bytes for odd and even widths, bottom-up and top-down rows, reads nothing outside the sample
 // (which ends, or starts, at an inaccessible page) and writes nothing outside
 // the texture, whatever the stack alignment of its caller. Windows promises a
 // DLL only 4-byte stack alignment, and a vector spill that assumed 16 or 32
@@ -55,6 +55,7 @@ struct Call {
     ConvertPath path;
     const uint8_t* src;
     int32_t length, width, height;
+    RowOrder order;
     uint8_t* dest;
     bool done;
 };
@@ -63,7 +64,7 @@ void RunCall(void* argument)
 {
     Call* call = static_cast<Call*>(argument);
     call->done = ConvertFrameWith(call->path, call->src, call->length, call->width, call->height, 3, call->dest,
-                                  kTexture, kTexture);
+                                  kTexture, kTexture, call->order);
 }
 
 // Calls fn(argument) with the stack pointer `offset` bytes below a 16-byte
@@ -123,16 +124,21 @@ int main()
         const int32_t length = DibStride(frame.width, 3) * frame.height - frame.shortBy;
         for (bool atStart : {false, true}) {
             GuardedSample sample(static_cast<size_t>(length), atStart);
-            std::memset(expected, 0x5A, kTextureBytes);
-            ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture, kTexture);
-            for (ConvertPath path : paths) {
-                if (!ConvertPathAvailable(path)) continue;
-                for (unsigned offset : {0u, 4u, 8u, 12u}) {
-                    std::memset(actual, 0x5A, kTextureBytes);
-                    Call call = {path, sample.bytes, length, frame.width, frame.height, actual, false};
-                    CallWithStackOffset(RunCall, &call, offset);
-                    Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
-                           "differs from the byte loop (path %s, stack offset %u)", ConvertPathName(path), offset);
+            for (RowOrder order : {RowOrder::kBottomUp, RowOrder::kTopDown}) {
+                const char* orderName = order == RowOrder::kTopDown ? "top-down" : "bottom-up";
+                std::memset(expected, 0x5A, kTextureBytes);
+                ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture,
+                                      kTexture, order);
+                for (ConvertPath path : paths) {
+                    if (!ConvertPathAvailable(path)) continue;
+                    for (unsigned offset : {0u, 4u, 8u, 12u}) {
+                        std::memset(actual, 0x5A, kTextureBytes);
+                        Call call = {path, sample.bytes, length, frame.width, frame.height, order, actual, false};
+                        CallWithStackOffset(RunCall, &call, offset);
+                        Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
+                               "differs from the byte loop (path %s, %s, stack offset %u)", ConvertPathName(path),
+                               orderName, offset);
+                    }
                 }
             }
         }
@@ -145,8 +151,8 @@ int main()
         std::memset(actual, 0, kTextureBytes);
         ConvertFrameReference(sample.bytes, static_cast<int32_t>(sample.length), 854, 480, 3, expected, kTexture,
                               kTexture);
-        Call call = {SelectedConvertPath(), sample.bytes, static_cast<int32_t>(sample.length), 854, 480, actual,
-                     false};
+        Call call = {SelectedConvertPath(), sample.bytes, static_cast<int32_t>(sample.length), 854, 480,
+                     RowOrder::kBottomUp, actual, false};
         CallWithStackOffset(
             [](void* argument) {
                 Call* c = static_cast<Call*>(argument);

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -16,6 +17,9 @@
 
 // Test names and messages show the path by name.
 std::ostream& operator<<(std::ostream& os, ConvertPath path) { return os << ConvertPathName(path); }
+std::ostream& operator<<(std::ostream& os, RowOrder order) {
+  return os << (order == RowOrder::kTopDown ? "top_down" : "bottom_up");
+}
 
 namespace {
 
@@ -28,6 +32,12 @@ constexpr int32_t kTexture = 1024;
 const ConvertPath kAllPaths[] = {ConvertPath::kReference, ConvertPath::kScalar,
                                  ConvertPath::kSsse3, ConvertPath::kAvx2};
 const ConvertPath kFastPaths[] = {ConvertPath::kScalar, ConvertPath::kSsse3, ConvertPath::kAvx2};
+const RowOrder kOrders[] = {RowOrder::kBottomUp, RowOrder::kTopDown};
+
+// The memory row that holds picture row `row` of an h-row frame.
+int64_t MemoryRow(RowOrder order, int64_t h, int64_t row) {
+  return order == RowOrder::kTopDown ? row : h - 1 - row;
+}
 
 // Blue, green and red of the pixel at memory row i, column c of a generated
 // frame; distinct enough that a wrong row, column or channel shows.
@@ -35,7 +45,7 @@ uint8_t Blue(int64_t i, int64_t c) { return static_cast<uint8_t>(i * 7 + c * 3 +
 uint8_t Green(int64_t i, int64_t c) { return static_cast<uint8_t>(i * 13 + c * 5 + 2); }
 uint8_t Red(int64_t i, int64_t c) { return static_cast<uint8_t>(i * 3 + c * 11 + 3); }
 
-// A bottom-up BGR frame of exactly `length` bytes (the full geometry when
+// A BGR frame of exactly `length` bytes (the full geometry when
 // length is negative), padding bytes set to kPad.
 std::vector<uint8_t> MakeFrame(int32_t w, int32_t h, int32_t bpp = 3, int64_t length = -1) {
   const int64_t stride = DibStride(w, bpp);
@@ -50,6 +60,15 @@ std::vector<uint8_t> MakeFrame(int32_t w, int32_t h, int32_t bpp = 3, int64_t le
     }
   }
   return frame;
+}
+
+// Bytes with no pattern a wrong channel, column or row could still match.
+void FillNoise(uint8_t* p, size_t n, uint32_t seed) {
+  uint32_t s = seed * 2654435761u + 1;
+  for (size_t k = 0; k < n; ++k) {
+    s = s * 1664525u + 1013904223u;
+    p[k] = static_cast<uint8_t>(s >> 24);
+  }
 }
 
 std::vector<uint8_t> MakeDest(int32_t dw, int32_t dh, uint8_t fill = kSentinel) {
@@ -76,17 +95,17 @@ bool IsSentinel(const std::vector<uint8_t>& dest, int32_t dw, int64_t x, int64_t
 }
 
 // Checks that dest holds, at its top-left, the ow x oh picture sampled from a
-// generated w x h frame, and the sentinel everywhere else. Rows for which
-// rowWritten is false must be untouched too.
+// generated w x h frame whose rows lie in the given order, and the sentinel
+// everywhere else. Rows for which rowWritten is false must be untouched too.
 template <typename RowWritten>
 void ExpectPicture(const std::vector<uint8_t>& dest, int32_t dw, int32_t dh, int64_t w, int64_t h,
-                   int64_t ow, int64_t oh, RowWritten rowWritten) {
+                   int64_t ow, int64_t oh, RowOrder order, RowWritten rowWritten) {
   int64_t failures = 0;
   for (int64_t y = 0; y < dh && failures < 10; ++y) {
     const bool written = y < oh && rowWritten(y);
     for (int64_t x = 0; x < dw && failures < 10; ++x) {
       if (written && x < ow) {
-        const int64_t i = h - 1 - y * h / oh;
+        const int64_t i = MemoryRow(order, h, y * h / oh);
         const int64_t c = x * w / ow;
         const Rgba p = At(dest, dw, x, y);
         if (p.r != Red(i, c) || p.g != Green(i, c) || p.b != Blue(i, c) || p.a != 255) {
@@ -102,8 +121,8 @@ void ExpectPicture(const std::vector<uint8_t>& dest, int32_t dw, int32_t dh, int
 }
 
 void ExpectPicture(const std::vector<uint8_t>& dest, int32_t dw, int32_t dh, int64_t w, int64_t h,
-                   int64_t ow, int64_t oh) {
-  ExpectPicture(dest, dw, dh, w, h, ow, oh, [](int64_t) { return true; });
+                   int64_t ow, int64_t oh, RowOrder order) {
+  ExpectPicture(dest, dw, dh, w, h, ow, oh, order, [](int64_t) { return true; });
 }
 
 // ---------------------------------------------------------------------------
@@ -172,6 +191,46 @@ TEST(ConvertFrame, TwoByTwoLastRowNeedsNoPadding) {
   EXPECT_EQ(0, std::memcmp(dest.data() + kTexture * 4, bottom, sizeof bottom));
 }
 
+TEST(ConvertFrame, TwoByTwoTopDownIsDrawnAsItLies) {
+  // The same bytes as above, top row first: no flip, and the last row in
+  // memory (the bottom one here) needs no padding either.
+  const std::vector<uint8_t> src = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120};
+  std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
+  ConvertFrame(src.data(), static_cast<int32_t>(src.size()), 2, 2, 3, dest.data(), kTexture,
+               kTexture, RowOrder::kTopDown);
+  const uint8_t top[] = {30, 20, 10, 255, 60, 50, 40, 255};
+  const uint8_t bottom[] = {90, 80, 70, 255, 120, 110, 100, 255};
+  std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
+  std::memcpy(expected.data(), top, sizeof top);
+  std::memcpy(expected.data() + kTexture * 4, bottom, sizeof bottom);
+  EXPECT_TRUE(dest == expected);
+}
+
+TEST(ConvertFrame, TopDownAndBottomUpOfOnePictureDrawTheSame) {
+  // A picture stored both ways, rows swapped end for end (padding and all):
+  // every path draws the same texture from either, odd widths and scaled.
+  for (const auto& size : {std::pair<int32_t, int32_t>{322, 240}, {853, 480}, {1920, 1080}, {17, 3}}) {
+    const int32_t w = size.first, h = size.second;
+    const int64_t stride = DibStride(w, 3);
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(stride * h));
+    FillNoise(bottomUp.data(), bottomUp.size(), static_cast<uint32_t>(w));
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int64_t i = 0; i < h; ++i)
+      std::memcpy(topDown.data() + i * stride, bottomUp.data() + (h - 1 - i) * stride,
+                  static_cast<size_t>(stride));
+    for (const ConvertPath path : kAllPaths) {
+      if (!ConvertPathAvailable(path)) continue;
+      std::vector<uint8_t> fromBottomUp = MakeDest(kTexture, kTexture);
+      std::vector<uint8_t> fromTopDown = MakeDest(kTexture, kTexture);
+      ASSERT_TRUE(ConvertFrameWith(path, bottomUp.data(), static_cast<int32_t>(bottomUp.size()), w,
+                                   h, 3, fromBottomUp.data(), kTexture, kTexture));
+      ASSERT_TRUE(ConvertFrameWith(path, topDown.data(), static_cast<int32_t>(topDown.size()), w, h,
+                                   3, fromTopDown.data(), kTexture, kTexture, RowOrder::kTopDown));
+      EXPECT_TRUE(fromBottomUp == fromTopDown) << path << " " << w << "x" << h;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 // Frames that fit are written as they are (ow x oh = w x h); larger ones are
@@ -186,23 +245,25 @@ std::ostream& operator<<(std::ostream& os, const GeometryCase& t) {
   return os << t.w << "x" << t.h << "_into_" << t.dw << "x" << t.dh << "_to_" << t.ow << "x" << t.oh;
 }
 
-class GeometryTest : public ::testing::TestWithParam<std::tuple<ConvertPath, GeometryCase>> {};
+class GeometryTest
+    : public ::testing::TestWithParam<std::tuple<ConvertPath, RowOrder, GeometryCase>> {};
 
 TEST_P(GeometryTest, WritesThePictureAtTopLeftOnly) {
   const ConvertPath path = std::get<0>(GetParam());
-  const GeometryCase& t = std::get<1>(GetParam());
+  const RowOrder order = std::get<1>(GetParam());
+  const GeometryCase& t = std::get<2>(GetParam());
   if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
   const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
   std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
   ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3,
-                               dest.data(), t.dw, t.dh));
-  ExpectPicture(dest, t.dw, t.dh, t.w, t.h, t.ow, t.oh);
+                               dest.data(), t.dw, t.dh, order));
+  ExpectPicture(dest, t.dw, t.dh, t.w, t.h, t.ow, t.oh, order);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GeometryTest,
     ::testing::Combine(
-        ::testing::ValuesIn(kAllPaths),
+        ::testing::ValuesIn(kAllPaths), ::testing::ValuesIn(kOrders),
         ::testing::Values(
             GeometryCase{1, 1, kTexture, kTexture, 1, 1}, GeometryCase{2, 2, kTexture, kTexture, 2, 2},
             GeometryCase{3, 5, kTexture, kTexture, 3, 5},
@@ -240,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
             GeometryCase{4001, 9, 2100, 2100, 2100, 4})),
     [](const auto& info) {
       std::ostringstream name;
-      name << ConvertPathName(std::get<0>(info.param)) << "_" << std::get<1>(info.param);
+      name << ConvertPathName(std::get<0>(info.param)) << "_" << std::get<1>(info.param) << "_"
+           << std::get<2>(info.param);
       return name.str();
     });
 
@@ -358,13 +420,15 @@ std::ostream& operator<<(std::ostream& os, const ShortCase& t) {
   return os << t.w << "x" << t.h << "_into_" << t.dw << "x" << t.dh << "_" << t.length << "B";
 }
 
-class ShortSampleTest : public ::testing::TestWithParam<ShortCase> {};
+class ShortSampleTest : public ::testing::TestWithParam<std::tuple<RowOrder, ShortCase>> {};
 
 TEST_P(ShortSampleTest, ConvertsOnlyCompleteRows) {
-  const ShortCase& t = GetParam();
+  const RowOrder order = std::get<0>(GetParam());
+  const ShortCase& t = std::get<1>(GetParam());
   const std::vector<uint8_t> src = MakeFrame(t.w, t.h, 3, t.length);
   std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
-  Convert(src, t.w, t.h, 3, dest, t.dw, t.dh);
+  ConvertFrame(src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), t.dw, t.dh,
+               order);
 
   int64_t ow = t.w, oh = t.h;
   if (t.w > t.dw || t.h > t.dh) {
@@ -378,8 +442,8 @@ TEST_P(ShortSampleTest, ConvertsOnlyCompleteRows) {
   }
   const int64_t stride = DibStride(t.w, 3);
   const int64_t w = t.w, h = t.h, length = t.length;
-  ExpectPicture(dest, t.dw, t.dh, w, h, ow, oh, [&](int64_t y) {
-    const int64_t i = h - 1 - y * h / oh;
+  ExpectPicture(dest, t.dw, t.dh, w, h, ow, oh, order, [&](int64_t y) {
+    const int64_t i = MemoryRow(order, h, y * h / oh);
     return i * stride + w * 3 <= length;
   });
 }
@@ -387,7 +451,7 @@ TEST_P(ShortSampleTest, ConvertsOnlyCompleteRows) {
 // Memory row i of a w-wide frame is complete when length >= i * stride + w * 3.
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortSampleTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::ValuesIn(kOrders), ::testing::Values(
         // 2 x 2, stride 8: 6 bytes hold the bottom row, 13 still only that row.
         ShortCase{2, 2, kTexture, kTexture, 1}, ShortCase{2, 2, kTexture, kTexture, 5},
         ShortCase{2, 2, kTexture, kTexture, 6}, ShortCase{2, 2, kTexture, kTexture, 13},
@@ -404,7 +468,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Scaled: rows sampled from the missing part stay untouched.
         ShortCase{1920, 1080, kTexture, kTexture, 5760 * 500 + 5760},
         ShortCase{1920, 1080, kTexture, kTexture, 5760 * 1079 + 5759},
-        ShortCase{1920, 1080, kTexture, kTexture, 100}));
+        ShortCase{1920, 1080, kTexture, kTexture, 100})));
+
+TEST(ConvertFrame, ShortTopDownSampleKeepsTopRowsOnly) {
+  // 4 x 3 (stride 12) top-down with 24 bytes: memory rows 0 and 1 are the
+  // top two picture rows; dest row 2 stays untouched.
+  const std::vector<uint8_t> src = MakeFrame(4, 3, 3, 24);
+  std::vector<uint8_t> dest = MakeDest(8, 4);
+  ConvertFrame(src.data(), 24, 4, 3, 3, dest.data(), 8, 4, RowOrder::kTopDown);
+  EXPECT_EQ(At(dest, 8, 0, 0).r, Red(0, 0));
+  EXPECT_EQ(At(dest, 8, 3, 1).b, Blue(1, 3));
+  for (int x = 0; x < 8; ++x) EXPECT_TRUE(IsSentinel(dest, 8, x, 2)) << x;
+}
 
 TEST(ConvertFrame, ShortSampleKeepsBottomRowsOnly) {
   // 4 x 3 (stride 12) with 24 bytes: memory rows 0 and 1 are whole, which
@@ -488,23 +563,15 @@ TEST(ConvertFrame, HugeGeometryWithTinySampleStaysInBounds) {
 // ---------------------------------------------------------------------------
 // Every fast path against the reference, byte for byte over the whole dest.
 
-// Bytes with no pattern a wrong channel, column or row could still match.
-void FillNoise(uint8_t* p, size_t n, uint32_t seed) {
-  uint32_t s = seed * 2654435761u + 1;
-  for (size_t k = 0; k < n; ++k) {
-    s = s * 1664525u + 1013904223u;
-    p[k] = static_cast<uint8_t>(s >> 24);
-  }
-}
-
 // Runs path and the reference on the same sample into dests that start out
 // alike; returns where they first differ, or -1.
 int64_t FirstDifference(ConvertPath path, const uint8_t* src, int32_t length, int32_t w, int32_t h,
-                        int32_t bpp, int32_t dw, int32_t dh) {
+                        int32_t bpp, int32_t dw, int32_t dh,
+                        RowOrder order = RowOrder::kBottomUp) {
   std::vector<uint8_t> expected = MakeDest(dw, dh);
   std::vector<uint8_t> got = MakeDest(dw, dh);
-  ConvertFrameReference(src, length, w, h, bpp, expected.data(), dw, dh);
-  if (!ConvertFrameWith(path, src, length, w, h, bpp, got.data(), dw, dh)) return -2;
+  ConvertFrameReference(src, length, w, h, bpp, expected.data(), dw, dh, order);
+  if (!ConvertFrameWith(path, src, length, w, h, bpp, got.data(), dw, dh, order)) return -2;
   const auto at = std::mismatch(expected.begin(), expected.end(), got.begin());
   return at.first == expected.end() ? -1 : at.first - expected.begin();
 }
@@ -533,11 +600,13 @@ TEST_P(SameAsReferenceTest, ForEveryHeightStrideAndDest) {
       for (const Dest& d : dests) {
         const int32_t dh = d.dh == 0 ? h : d.dh;
         for (const int32_t shift : {0, 1}) {
-          EXPECT_EQ(FirstDifference(path, buffer.data() + shift, static_cast<int32_t>(length), w,
-                                    h, bpp, d.dw, dh),
-                    -1)
-              << ConvertPathName(path) << " " << w << "x" << h << " bpp " << bpp << " into "
-              << d.dw << "x" << dh << " shift " << shift;
+          for (const RowOrder order : kOrders) {
+            EXPECT_EQ(FirstDifference(path, buffer.data() + shift, static_cast<int32_t>(length),
+                                      w, h, bpp, d.dw, dh, order),
+                      -1)
+                << ConvertPathName(path) << " " << w << "x" << h << " bpp " << bpp << " into "
+                << d.dw << "x" << dh << " shift " << shift << " " << order;
+          }
         }
       }
     }
@@ -592,27 +661,31 @@ const SampleEndCase kSampleEnds[] = {
     {5, 4, 3, 2, 2, 1, 0},                    {5, 4, 3, 2, 2, 2, -1},
 };
 
-class SampleEndTest : public ::testing::TestWithParam<std::tuple<ConvertPath, SampleEndCase>> {};
+class SampleEndTest
+    : public ::testing::TestWithParam<std::tuple<ConvertPath, RowOrder, SampleEndCase>> {};
 
 TEST_P(SampleEndTest, MatchesTheReference) {
   const ConvertPath path = std::get<0>(GetParam());
-  const SampleEndCase& t = std::get<1>(GetParam());
+  const RowOrder order = std::get<1>(GetParam());
+  const SampleEndCase& t = std::get<2>(GetParam());
   if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
   // Exactly the sample's bytes, so the sanitizer sees any read past them.
   std::vector<uint8_t> src(static_cast<size_t>(SampleLength(t)));
   FillNoise(src.data(), src.size(), static_cast<uint32_t>(t.w + t.row));
   EXPECT_EQ(FirstDifference(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, t.bpp,
-                            t.dw, t.dh),
+                            t.dw, t.dh, order),
             -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SampleEndTest,
                          ::testing::Combine(::testing::ValuesIn(kFastPaths),
+                                            ::testing::ValuesIn(kOrders),
                                             ::testing::ValuesIn(kSampleEnds)));
 
 // The sample between two inaccessible pages, flush against one of them: a
 // read of a byte before or after it faults.
-class GuardPageTest : public ::testing::TestWithParam<std::tuple<ConvertPath, SampleEndCase>> {
+class GuardPageTest
+    : public ::testing::TestWithParam<std::tuple<ConvertPath, RowOrder, SampleEndCase>> {
  protected:
   void TearDown() override { Unmap(); }
 
@@ -642,14 +715,16 @@ class GuardPageTest : public ::testing::TestWithParam<std::tuple<ConvertPath, Sa
 
 TEST_P(GuardPageTest, ReadsNothingOutsideTheSample) {
   const ConvertPath path = std::get<0>(GetParam());
-  const SampleEndCase& t = std::get<1>(GetParam());
+  const RowOrder order = std::get<1>(GetParam());
+  const SampleEndCase& t = std::get<2>(GetParam());
   if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
   const size_t length = static_cast<size_t>(SampleLength(t));
   for (const bool atStart : {false, true}) {
     uint8_t* src = MapSample(length, atStart);
     ASSERT_NE(src, nullptr);
     FillNoise(src, length, static_cast<uint32_t>(t.w * 3 + t.h));
-    EXPECT_EQ(FirstDifference(path, src, static_cast<int32_t>(length), t.w, t.h, t.bpp, t.dw, t.dh),
+    EXPECT_EQ(FirstDifference(path, src, static_cast<int32_t>(length), t.w, t.h, t.bpp, t.dw, t.dh,
+                              order),
               -1)
         << (atStart ? "starting at a page" : "ending at a page");
   }
@@ -657,6 +732,7 @@ TEST_P(GuardPageTest, ReadsNothingOutsideTheSample) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GuardPageTest,
                          ::testing::Combine(::testing::ValuesIn(kFastPaths),
+                                            ::testing::ValuesIn(kOrders),
                                             ::testing::ValuesIn(kSampleEnds)));
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,68 @@
+// Where each output pixel of a frame comes from: the output size, the
+// source row and column behind every output row and column, and which
+// sampled columns can be gathered with 16-byte shuffles.
+#pragma once
+
+#include <cstdint>
+
+#include "frame_convert.h"
+
+namespace convert {
+
+// Pixels are read 3 bytes apart, whatever the pixel size: RGB24 as
+// DirectShow delivers it, blue first.
+constexpr int64_t kReadBytesPerPixel = 3;
+
+// What every conversion path works from: the source geometry and the output
+// size, the frame itself when it fits, otherwise the largest aspect-kept
+// size inside dest.
+struct FramePlan {
+  int32_t stride;    // bytes between rows in memory
+  int64_t rowBytes;  // bytes a row's pixels take, without padding
+  int64_t w, h;      // the frame
+  int64_t dw;        // dest row length, in pixels
+  int64_t ow, oh;    // the picture written at dest's top-left
+  RowOrder order;
+};
+
+// False when nothing is to be written.
+bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
+               int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
+               RowOrder order, FramePlan& plan);
+
+// The offset in the sample of the row that output row y shows, or -1 when
+// the sample does not hold all of that row's pixels (a short sample keeps
+// only its complete rows; the rest of dest stays as it was).
+int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length);
+
+// The offset within its row of the pixel that output column x shows.
+inline int64_t SourceColumnOffset(const FramePlan& plan, int64_t x) {
+  // Equals x * 3 when the frame fits unscaled.
+  return x * plan.w / plan.ow * kReadBytesPerPixel;
+}
+
+// Columns of a scaled frame worked out at once: a whole 1024-wide texture
+// row, kept on the stack so nothing is allocated.
+constexpr int32_t kColumnChunk = 1024;
+constexpr int32_t kGroupPixels = 4;
+
+// Which source bytes n output columns take, the same for every row.
+struct Columns {
+  int32_t n;
+  // Of the pixel each column samples, from the row's start; these rise.
+  uint32_t offsets[kColumnChunk];
+  // The first `groups` groups of 4 columns can also be gathered with
+  // shuffles: 16 bytes loaded at base[g] (and 16 more after them when
+  // loads is 2), picked by lo[g] (and hi[g]). Those loads stay within the
+  // row's pixels. The columns after them go one by one.
+  int32_t groups;
+  int32_t loads;
+  uint32_t base[kColumnChunk / kGroupPixels];
+  uint8_t lo[kColumnChunk / kGroupPixels][16];
+  uint8_t hi[kColumnChunk / kGroupPixels][16];
+};
+
+// Fills c for the n output columns from x0 on (n <= kColumnChunk).
+void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c);
+
+}  // namespace convert
