@@ -75,15 +75,18 @@ wine_version() {
   wine_tool wine --version
 }
 
-# Creates the private prefix, set for a headless machine without sound.
+# Creates the private prefix, set for a headless machine without a sound card.
 ensure_prefix() {
   mkdir -p "$HOME_FOR_WINE"
-  [ -f "$HOME_FOR_WINE/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME_FOR_WINE/.asoundrc"
   [ -f "$WINEPREFIX/.velmora-ready" ] && return 0
   rm -rf "$WINEPREFIX"
   wine_tool wineboot -i >/dev/null 2>&1
-  # No display: the null graphics driver.
+  # No display: the null graphics driver. Sound only through PulseAudio, to the
+  # run's sound server (start_sound_server): Wine 10 on ALSA's null device
+  # plays sound about 3.5 times too fast, and without a server a file with
+  # sound fails to render rather than playing at a false pace.
   wine_run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wine_run reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
   # The VMR-7 and VMR-9 renderers crash headless; without them the graph
   # builder takes the GDI video renderer, which works.
   local cat='HKCR\CLSID\{083863F1-70DE-11d0-BD40-00A0C911CE86}\Instance'
