@@ -7,7 +7,18 @@ WIN_BUILD="$BUILD/win32"
 NATIVE_BUILD="$BUILD/native"
 GAME_DIR="$WIN_BUILD/game"
 
-export WINEPREFIX="$BUILD/wineprefix"
+# The Wine the scripts run: 8 (Debian 12's, on this machine) or 10 (Debian
+# 13's, in the folder that scripts/setup makes). Each has its own prefix,
+# HOME and so its own GStreamer registry (HOME/.cache), under build/wineN.
+WINE_VERSION="${WINE_VERSION:-8}"
+case "$WINE_VERSION" in
+  8|10) ;;
+  *) echo "WINE_VERSION must be 8 or 10, not $WINE_VERSION" >&2; return 2 2>/dev/null || exit 2 ;;
+esac
+export WINE_VERSION
+source "$ROOT/scripts/lib/wine10-root.sh"
+WINE_STATE="$BUILD/wine$WINE_VERSION"
+export WINEPREFIX="$WINE_STATE/prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEARCH=win64
 # No Mono or Gecko installer at prefix creation, and no debugger on a crash.
@@ -17,8 +28,11 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
 # Windows user space page by page at start-up, so a larger one makes every
 # process start take tens of seconds.
 export QEMU_RESERVED_VA=0x81000000
-# Wine reads the ALSA null device from this HOME (no sound card in CI).
-export HOME_FOR_WINE="$BUILD/home"
+HOME_FOR_WINE="$WINE_STATE/home"
+# The run's private sound server (start_sound_server): a PulseAudio null sink,
+# which takes sound at a real device's pace, as ALSA's null device does not.
+SOUND_DIR="$BUILD/pulse"
+export PULSE_SERVER="unix:$SOUND_DIR/native"
 
 # Configures (once) and builds the 32-bit Windows tree; quiet unless it fails.
 build_win32() {
@@ -42,20 +56,37 @@ build_native() {
   cmake --build "$NATIVE_BUILD" -j "$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 
-# Runs wine with the project's prefix and environment.
-wine_run() {
-  HOME="$HOME_FOR_WINE" wine "$@"
+# Runs a program of the selected Wine (wine, wineboot, wineserver) with the
+# project's prefix and environment.
+wine_tool() {
+  if [ "$WINE_VERSION" = 10 ]; then
+    HOME="$HOME_FOR_WINE" wine10_root_run "$@"
+  else
+    HOME="$HOME_FOR_WINE" "$@"
+  fi
 }
 
-# Creates the private prefix, set for a headless machine without sound.
+wine_run() {
+  wine_tool wine "$@"
+}
+
+# What the selected Wine calls itself, such as "wine-10.0 (Debian 10.0~repack-6)".
+wine_version() {
+  wine_tool wine --version
+}
+
+# Creates the private prefix, set for a headless machine without a sound card.
 ensure_prefix() {
   mkdir -p "$HOME_FOR_WINE"
-  [ -f "$HOME_FOR_WINE/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME_FOR_WINE/.asoundrc"
   [ -f "$WINEPREFIX/.velmora-ready" ] && return 0
   rm -rf "$WINEPREFIX"
-  HOME="$HOME_FOR_WINE" wineboot -i >/dev/null 2>&1
-  # No display: the null graphics driver.
+  wine_tool wineboot -i >/dev/null 2>&1
+  # No display: the null graphics driver. Sound only through PulseAudio, to the
+  # run's sound server (start_sound_server): Wine 10 on ALSA's null device
+  # plays sound about 3.5 times too fast, and without a server a file with
+  # sound fails to render rather than playing at a false pace.
   wine_run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wine_run reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
   # The VMR-7 and VMR-9 renderers crash headless; without them the graph
   # builder takes the GDI video renderer, which works.
   local cat='HKCR\CLSID\{083863F1-70DE-11d0-BD40-00A0C911CE86}\Instance'
@@ -65,7 +96,7 @@ ensure_prefix() {
       wine_run reg delete "$cat\\{$renderer}" /f /reg:$view >/dev/null 2>&1 || true
     done
   done
-  HOME="$HOME_FOR_WINE" wineserver -k >/dev/null 2>&1 || true
+  wine_tool wineserver -k >/dev/null 2>&1 || true
   touch "$WINEPREFIX/.velmora-ready"
 }
 
@@ -73,12 +104,47 @@ ensure_prefix() {
 # Wine's services start with the first program and outlive it; starting them
 # here, detached, keeps them from holding a test's output open.
 start_wineserver() {
-  HOME="$HOME_FOR_WINE" wineserver -p >/dev/null 2>&1 </dev/null
+  wine_tool wineserver -p >/dev/null 2>&1 </dev/null
   wine_run cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 stop_wineserver() {
-  HOME="$HOME_FOR_WINE" wineserver -k >/dev/null 2>&1 || true
+  wine_tool wineserver -k >/dev/null 2>&1 || true
+}
+
+# Starts the run's sound server unless it is running: a PulseAudio daemon of
+# this build's own (not the system's) with one null sink, reached through the
+# socket that PULSE_SERVER names. It keeps nothing outside build/pulse.
+start_sound_server() {
+  sound_server_running && return 0
+  mkdir -p "$SOUND_DIR"
+  rm -f "$SOUND_DIR/native" "$SOUND_DIR/pid"
+  HOME="$SOUND_DIR" XDG_RUNTIME_DIR="$SOUND_DIR" XDG_CONFIG_HOME="$SOUND_DIR" \
+    setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --log-target=file:"$SOUND_DIR/log" \
+    -L "module-null-sink sink_name=null" \
+    -L "module-native-protocol-unix socket=$SOUND_DIR/native auth-anonymous=1" \
+    </dev/null >/dev/null 2>&1 &
+  echo $! > "$SOUND_DIR/pid"
+  local i
+  for i in $(seq 100); do
+    [ -S "$SOUND_DIR/native" ] && return 0
+    kill -0 "$(cat "$SOUND_DIR/pid")" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "the sound server did not start (see $SOUND_DIR/log)" >&2
+  return 2
+}
+
+sound_server_running() {
+  [ -S "$SOUND_DIR/native" ] && kill -0 "$(cat "$SOUND_DIR/pid" 2>/dev/null)" 2>/dev/null
+}
+
+stop_sound_server() {
+  local pid
+  pid=$(cat "$SOUND_DIR/pid" 2>/dev/null) || return 0
+  kill "$pid" 2>/dev/null && while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  rm -f "$SOUND_DIR/pid" "$SOUND_DIR/native"
 }
 
 # The Windows form of a Linux path, through Wine's Z: drive.
