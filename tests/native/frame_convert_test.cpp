@@ -1,4 +1,5 @@
 #include "frame_convert.h"
+#include "noise.h"
 
 #include <gtest/gtest.h>
 
@@ -487,15 +488,6 @@ TEST(ConvertFrame, HugeGeometryWithTinySampleStaysInBounds) {
 
 // ---------------------------------------------------------------------------
 // Every fast path against the reference, byte for byte over the whole dest.
-
-// Bytes with no pattern a wrong channel, column or row could still match.
-void FillNoise(uint8_t* p, size_t n, uint32_t seed) {
-  uint32_t s = seed * 2654435761u + 1;
-  for (size_t k = 0; k < n; ++k) {
-    s = s * 1664525u + 1013904223u;
-    p[k] = static_cast<uint8_t>(s >> 24);
-  }
-}
 
 // Runs path and the reference on the same sample into dests that start out
 // alike; returns where they first differ, or -1.
