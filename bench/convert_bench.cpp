@@ -1,6 +1,7 @@
 // Native timings of the frame conversion against the plain byte loop,
 // libyuv and memcpy, into the player's 1024 x 1024 texture.
 #include "frame_convert.h"
+#include "noise.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
@@ -24,11 +25,7 @@ struct Frame {
 Frame MakeFrame(int32_t w, int32_t h) {
   Frame f{w, h, DibStride(w, 3), {}};
   f.src.resize(static_cast<size_t>(f.stride) * h);
-  uint32_t s = static_cast<uint32_t>(w * 31 + h);
-  for (uint8_t& b : f.src) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
+  FillNoise(f.src.data(), f.src.size(), static_cast<uint32_t>(w * 31 + h));
   return f;
 }
 

@@ -2,6 +2,7 @@
 // dispatched kernel, the plain byte loop and memcpy, medians of interleaved
 // rounds. The last line is the worst ratio of kernel to memcpy.
 #include "frame_convert.h"
+#include "noise.h"
 
 #include <windows.h>
 
@@ -51,13 +52,6 @@ struct Case {
   std::vector<Contestant> contestants;
 };
 
-void Fill(std::vector<uint8_t>& v, uint32_t seed) {
-  for (uint8_t& b : v) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-}
-
 double Get(const Case& c, const char* name) {
   for (const Contestant& k : c.contestants)
     if (k.name == name) return Median(k.seconds);
@@ -79,7 +73,7 @@ int main(int argc, char** argv) {
     c.h = s[1];
     c.oversize = c.w > kTexture || c.h > kTexture;
     c.src.resize(static_cast<size_t>(DibStride(c.w, 3)) * c.h);
-    Fill(c.src, static_cast<uint32_t>(c.w + c.h));
+    FillNoise(c.src.data(), c.src.size(), static_cast<uint32_t>(c.w + c.h));
     cases.push_back(std::move(c));
   }
   // Contestants refer into cases, so they are made once it stops moving.

@@ -3,9 +3,15 @@
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
+#include <wrl/client.h>
+
+#include <algorithm>
 
 #include "filter_classes.h"
+#include "lock.h"
 #include "proc_address.h"
+
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -35,7 +41,23 @@ const NamedInterface kInterfaces[] = {
 };
 
 class COuter;
-std::vector<COuter*> g_graphs;
+
+// The live graphs. An outer leaves the list in its last Release, which runs
+// on whichever thread lets the graph go (DirectShow's own, too), while the
+// scripting thread reads the list: both only under GraphsLock(). Neither is
+// ever destroyed, as a graph may go while the process ends.
+std::vector<COuter*>& Graphs()
+{
+    static auto* graphs = new std::vector<COuter*>;
+    return *graphs;
+}
+
+CLock& GraphsLock()
+{
+    static auto* lock = new CLock;
+    return *lock;
+}
+
 const IID* g_refusedInterface = nullptr;
 
 // Aggregates one real object; its reference count is what others hold.
@@ -43,7 +65,9 @@ class COuter final : public IUnknown {
 public:
     explicit COuter(bool isGraph) : isGraph_(isGraph)
     {
-        if (isGraph_) g_graphs.push_back(this);
+        if (!isGraph_) return;
+        CLockGuard locked(&GraphsLock());
+        Graphs().push_back(this);
     }
 
     HRESULT Aggregate(IClassFactory* real) { return real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_)); }
@@ -64,15 +88,23 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
     STDMETHODIMP_(ULONG) Release() override
     {
-        LONG left = InterlockedDecrement(&references_);
+        LONG left;
+        if (isGraph_) {
+            // A graph leaves the list in the same step as its last reference,
+            // so that WatchedGraphs never takes one on a graph that is going.
+            CLockGuard locked(&GraphsLock());
+            left = InterlockedDecrement(&references_);
+            if (left == 0) {
+                std::vector<COuter*>& graphs = Graphs();
+                graphs.erase(std::remove(graphs.begin(), graphs.end(), this), graphs.end());
+            }
+        } else {
+            left = InterlockedDecrement(&references_);
+        }
         if (left == 0) {
             // Guards against the inner object's own AddRef/Release pairs while it goes.
             references_ = 1;
             if (inner_) inner_->Release();
-            if (isGraph_) {
-                for (size_t i = 0; i < g_graphs.size(); i++)
-                    if (g_graphs[i] == this) g_graphs.erase(g_graphs.begin() + static_cast<long>(i));
-            }
             delete this;
         }
         return static_cast<ULONG>(left);
@@ -84,22 +116,31 @@ private:
     IUnknown* inner_ = nullptr;
 };
 
+// Made with one reference, its maker's; COM's registration holds another
+// until it is revoked. The last Release frees it and its real factory.
 class CWatchFactory final : public IClassFactory {
 public:
-    CWatchFactory(IClassFactory* real, bool refused, bool isGraph) : real_(real), refused_(refused), isGraph_(isGraph) {}
+    CWatchFactory(ComPtr<IClassFactory> real, bool refused, bool isGraph)
+        : real_(std::move(real)), refused_(refused), isGraph_(isGraph) {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
+        if (!object) return E_POINTER;
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
             *object = static_cast<IClassFactory*>(this);
+            AddRef();
             return S_OK;
         }
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    // Static lifetime: the registration and the host own it.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -107,22 +148,23 @@ public:
         if (refused_) return REGDB_E_CLASSNOTREG;
         if (outer) return CLASS_E_NOAGGREGATION;
         COuter* wrapper = new COuter(isGraph_);
-        HRESULT result = wrapper->Aggregate(real_);
+        HRESULT result = wrapper->Aggregate(real_.Get());
         if (SUCCEEDED(result)) result = wrapper->QueryInterface(iid, object);
         wrapper->Release();
         return result;
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
-    IClassFactory* Real() const { return real_; }
-
 private:
-    IClassFactory* real_;
+    ~CWatchFactory() = default;
+
+    LONG references_ = 1;
+    ComPtr<IClassFactory> real_;
     bool refused_;
     bool isGraph_;
 };
 
-std::vector<CWatchFactory*> g_factories;
+// One per class registered; revoking one releases its factory.
 std::vector<DWORD> g_cookies;
 
 }  // namespace
@@ -141,24 +183,28 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
     for (const WatchedClass& watched : kClasses) {
         HMODULE dll = LoadLibraryA(watched.dll);
         auto getClassObject = dll ? ProcAddress<GetClassObjectFn>(dll, "DllGetClassObject") : nullptr;
-        IClassFactory* real = nullptr;
-        if (!getClassObject || FAILED(getClassObject(*watched.clsid, IID_IClassFactory, reinterpret_cast<void**>(&real)))) {
+        ComPtr<IClassFactory> real;
+        if (!getClassObject || FAILED(getClassObject(*watched.clsid, IID_IClassFactory, reinterpret_cast<void**>(real.GetAddressOf())))) {
             problem = std::string("no class object for ") + watched.name + " in " + watched.dll;
+            StopWatching();
             return false;
         }
         const bool refused = settings.refusedClass == watched.name;
         knownClass = knownClass || refused;
-        auto* factory = new CWatchFactory(real, refused, watched.clsid == &CLSID_FilterGraph);
+        // Attach takes the reference the factory is made with.
+        ComPtr<IClassFactory> factory;
+        factory.Attach(new CWatchFactory(std::move(real), refused, watched.clsid == &CLSID_FilterGraph));
         DWORD cookie = 0;
-        if (FAILED(CoRegisterClassObject(*watched.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+        if (FAILED(CoRegisterClassObject(*watched.clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
             problem = std::string("cannot register ") + watched.name;
+            StopWatching();
             return false;
         }
-        g_factories.push_back(factory);
         g_cookies.push_back(cookie);
     }
     if (!knownClass) {
         problem = "unknown class " + settings.refusedClass;
+        StopWatching();
         return false;
     }
     return true;
@@ -168,36 +214,38 @@ void StopWatching()
 {
     for (DWORD cookie : g_cookies) CoRevokeClassObject(cookie);
     g_cookies.clear();
-    for (CWatchFactory* factory : g_factories) {
-        factory->Real()->Release();
-        delete factory;
-    }
-    g_factories.clear();
 }
 
 std::vector<std::vector<std::string>> WatchedGraphs()
 {
+    // References taken under the lock keep each graph alive while its
+    // filters are listed outside it: a filter graph's own calls may wait for
+    // DirectShow's threads, which may be releasing another graph.
+    std::vector<ComPtr<IFilterGraph>> live;
+    {
+        CLockGuard locked(&GraphsLock());
+        for (COuter* outer : Graphs()) {
+            ComPtr<IFilterGraph> graph;
+            if (outer->Inner()) outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
+            live.push_back(graph);
+        }
+    }
     std::vector<std::vector<std::string>> graphs;
-    for (COuter* outer : g_graphs) {
+    for (const ComPtr<IFilterGraph>& graph : live) {
         std::vector<std::string> names;
-        IFilterGraph* graph = nullptr;
-        if (outer->Inner() && SUCCEEDED(outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(&graph)))) {
-            IEnumFilters* filters = nullptr;
-            if (SUCCEEDED(graph->EnumFilters(&filters))) {
-                IBaseFilter* filter = nullptr;
-                while (filters->Next(1, &filter, nullptr) == S_OK) {
-                    FILTER_INFO info = {};
-                    if (SUCCEEDED(filter->QueryFilterInfo(&info))) {
-                        char name[MAX_FILTER_NAME * 3];
-                        WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);
-                        names.push_back(name);
-                        if (info.pGraph) info.pGraph->Release();
-                    }
-                    filter->Release();
-                }
-                filters->Release();
+        ComPtr<IEnumFilters> filters;
+        if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
+            ComPtr<IBaseFilter> filter;
+            while (filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+                FILTER_INFO info = {};
+                if (FAILED(filter->QueryFilterInfo(&info))) continue;
+                // The filter's reference on its graph, which FILTER_INFO hands over.
+                ComPtr<IFilterGraph> infoGraph;
+                infoGraph.Attach(info.pGraph);
+                char name[MAX_FILTER_NAME * 3];
+                WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);
+                names.push_back(name);
             }
-            graph->Release();
         }
         graphs.push_back(names);
     }

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "lock.h"
+
 namespace {
 
 // Everything below is shared by the scripting thread and the watchdog's
 // thread, and read or written only under g_lock.
-CRITICAL_SECTION g_lock;
+CLock g_lock;
 HANDLE g_changed = nullptr;  // set when a deadline changes; null until the thread runs
 ULONGLONG g_runDeadline = 0;   // GetTickCount64 times; 0 for none
 ULONGLONG g_waitDeadline = 0;
@@ -17,18 +19,6 @@ std::string g_phase = "the host to start";
 ULONGLONG g_phaseSince = GetTickCount64();
 std::string g_waiting;  // empty when the script names no wait
 ULONGLONG g_waitingSince = 0;
-
-struct LockInit {
-    LockInit() { InitializeCriticalSection(&g_lock); }
-} g_lockInit;
-
-class Locked {
-public:
-    Locked() { EnterCriticalSection(&g_lock); }
-    ~Locked() { LeaveCriticalSection(&g_lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
 
 ULONGLONG EarliestDeadline()
 {
@@ -58,7 +48,7 @@ DWORD WINAPI Watch(void*)
     for (;;) {
         DWORD timeout;
         {
-            Locked locked;
+            CLockGuard locked(&g_lock);
             const ULONGLONG deadline = EarliestDeadline();
             const ULONGLONG now = GetTickCount64();
             if (deadline && now >= deadline) Expire(now);
@@ -90,14 +80,14 @@ ULONGLONG After(double seconds) { return GetTickCount64() + static_cast<ULONGLON
 
 void StartWatchdog(double seconds)
 {
-    Locked locked;
+    CLockGuard locked(&g_lock);
     g_runDeadline = After(seconds);
     DeadlinesChanged();
 }
 
 void WatchdogWaiting(const char* what, double seconds)
 {
-    Locked locked;
+    CLockGuard locked(&g_lock);
     g_waiting = what ? what : "";
     g_waitingSince = GetTickCount64();
     const ULONGLONG before = g_waitDeadline;
@@ -107,7 +97,7 @@ void WatchdogWaiting(const char* what, double seconds)
 
 void WatchdogPhase(const char* phase)
 {
-    Locked locked;
+    CLockGuard locked(&g_lock);
     g_phase = phase;
     g_phaseSince = GetTickCount64();
 }

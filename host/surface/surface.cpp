@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
+#include "interface_factory.h"
 #include "surface.h"
 #include "surface_control.h"
 
@@ -99,6 +101,9 @@ extern "C" __declspec(dllexport) void* CreateInterface(const char* name, int* re
     if (returnCode) *returnCode = found ? 0 : 1;
     return found ? static_cast<IVguiSurface*>(&g_standInSurface) : nullptr;
 }
+
+static_assert(std::is_same<decltype(&CreateInterface), CreateInterfaceFn>::value,
+              "the export has the engine's factory signature");
 
 extern "C" __declspec(dllexport) SurfaceRecord* StandInSurfaceRecord()
 {

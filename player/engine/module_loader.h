@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "surface.h"
+#include "interface_factory.h"
 
 // Loads a module by name or path: an absolute path as it is, otherwise under
 // the current directory's bin/ folder, then through the system's search.

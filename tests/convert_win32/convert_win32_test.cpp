@@ -6,6 +6,7 @@
 // bytes would fault.
 #include "expect.h"
 #include "frame_convert.h"
+#include "noise.h"
 
 #include <windows.h>
 
@@ -33,11 +34,7 @@ public:
         VirtualProtect(base, page, PAGE_NOACCESS, &old);
         VirtualProtect(base + (pages + 1) * page, page, PAGE_NOACCESS, &old);
         bytes = atStart ? base + page : base + (pages + 1) * page - length;
-        uint32_t seed = static_cast<uint32_t>(length);
-        for (size_t i = 0; i < length; i++) {
-            seed = seed * 1664525u + 1013904223u;
-            bytes[i] = static_cast<uint8_t>(seed >> 24);
-        }
+        FillNoise(bytes, length, static_cast<uint32_t>(length));
     }
     ~GuardedSample() { VirtualFree(base, 0, MEM_RELEASE); }
     GuardedSample(const GuardedSample&) = delete;

@@ -1,4 +1,5 @@
 #include "frame_convert.h"
+#include "noise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The engine platform library tier0, as the engine module loader uses it.
-// All functions have C linkage and are exported by "tier0.dll" under these names.
+// All functions have C linkage and are exported by "tier0.dll" under these
+// names; tier0.def lists them, for the module's import library and for the
+// stand-in's exports alike.
 #pragma once
 
 #ifdef TIER0_BUILDING

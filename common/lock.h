@@ -1,4 +1,6 @@
-// The critical section between the streaming thread and the scripting thread.
+// A critical section, and a guard that holds it for a block: in the player,
+// between the streaming thread and the scripting thread; in the host, around
+// what the watchdog or DirectShow's threads share with the scripting thread.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 // The engine's drawing surface, as the player uses it: the module
-// "vguimatsurface.dll" hands it out under SURFACE_INTERFACE_VERSION.
+// "vguimatsurface.dll" hands it out under SURFACE_INTERFACE_VERSION through
+// its interface factory (interface_factory.h).
 #pragma once
 
 #define SURFACE_MODULE_NAME "vguimatsurface.dll"
@@ -20,6 +21,3 @@ public:
     virtual bool IsTextureValid(int id) = 0;
     virtual int CreateTexture(int procedural) = 0;
 };
-
-// The signature of an engine module's "CreateInterface" export.
-typedef void* (*CreateInterfaceFn)(const char* name, int* returnCode);
