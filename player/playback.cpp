@@ -1,5 +1,8 @@
 // Playback control and queries: thin handlers over the graph's control,
 // seeking and audio interfaces.
+#include <cmath>
+
+#include "graph.h"
 #include "module_entry.h"
 #include "platform.h"
 #include "units.h"
@@ -42,11 +45,29 @@ int GetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*get)(
     return 1;
 }
 
-int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long))
+// The range IBasicAudio takes, in hundredths of a decibel.
+constexpr long VOLUME_SILENT = -10000;
+constexpr long VOLUME_FULL = 0;
+constexpr long BALANCE_LEFT = -10000;
+constexpr long BALANCE_RIGHT = 10000;
+// Beyond this a number does not survive the host's conversion to 32 bits.
+constexpr double LARGEST_LEVEL = 2147483647.0;
+
+// A level outside the range, tested on the number as the script gave it
+// (NaN, infinities and numbers that wrap in 32 bits among them), leaves the
+// level as it was. An accepted one is kept for the files rendered later.
+int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept,
+                  long lowest, long highest)
 {
     Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
     if (!record) return 0;
-    (record->basicAudio->*put)(HostOf(state)->ArgNumber(2));
+    const double given = HostOf(state)->ArgFloat(2);
+    if (!(std::fabs(given) <= LARGEST_LEVEL)) return 0;
+    const long level = HostOf(state)->ArgNumber(2);
+    if (level < lowest || level > highest) return 0;
+    record->*kept = level;
+    // A graph without sound refuses it; the next file gets it.
+    (record->basicAudio->*put)(level);
     return 0;
 }
 
@@ -91,18 +112,7 @@ int VelmoraHasFilters(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    int count = 0;
-    IEnumFilters* filters = nullptr;
-    if (SUCCEEDED(record->graphBuilder->EnumFilters(&filters)) && filters) {
-        IBaseFilter* current = nullptr;
-        while (filters->Next(1, &current, nullptr) == S_OK) {
-            count++;
-            current->Release();
-            current = nullptr;
-        }
-        filters->Release();
-    }
-    HostOf(state)->PushBoolean(count > 0);
+    HostOf(state)->PushBoolean(!GraphFilters(record->graphBuilder).empty());
     return 1;
 }
 
@@ -125,9 +135,15 @@ int VelmoraIsGraphPaused(LuaState state) { return IsGraphIn(state, State_Paused)
 int VelmoraIsGraphRunning(LuaState state) { return IsGraphIn(state, State_Running); }
 int VelmoraIsGraphStopped(LuaState state) { return IsGraphIn(state, State_Stopped); }
 
-int VelmoraSetVolume(LuaState state) { return SetAudioLevel(state, &IBasicAudio::put_Volume); }
+int VelmoraSetVolume(LuaState state)
+{
+    return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, VOLUME_SILENT, VOLUME_FULL);
+}
 int VelmoraGetVolume(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Volume); }
-int VelmoraSetBalance(LuaState state) { return SetAudioLevel(state, &IBasicAudio::put_Balance); }
+int VelmoraSetBalance(LuaState state)
+{
+    return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, BALANCE_LEFT, BALANCE_RIGHT);
+}
 int VelmoraGetBalance(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Balance); }
 
 int VelmoraGetDuration(LuaState state) { return GetTime(state, &IMediaSeeking::GetDuration); }
@@ -157,11 +173,15 @@ HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position)
     return seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
 }
 
+// NaN and infinities are no position; the others are held inside the file.
 int VelmoraSetCurrentPosition(LuaState state)
 {
     Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
     if (!record) return 0;
-    if (FAILED(SeekGraph(record, SecondsToReferenceTime(HostOf(state)->ArgFloat(2)))))
+    LONGLONG duration = -1;
+    if (FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
+    LONGLONG position = 0;
+    if (!SeekTarget(HostOf(state)->ArgFloat(2), duration, &position) || FAILED(SeekGraph(record, position)))
         HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
     return 0;
 }

@@ -1,23 +1,42 @@
 // Creation and collection of player objects, and the checks every method
 // starts with.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "filter_classes.h"
+#include "graph.h"
 #include "module_entry.h"
 #include "surface.h"
+#include "trace.h"
 #include "velmora.h"
 
 extern IVguiSurface* g_surface;
 
 namespace {
 
-// Records that New made and __gc has not yet freed. A script can reach a
-// record after its collector ran (by calling __gc itself, or through an
-// object resurrected by another finalizer); such a record is no longer here.
-// Few players live at once; a list is enough.
-std::vector<Velmora*> g_liveRecords;
+// What a player object's userdata carries: a handle that New never gives
+// twice, not the record's address. A script can keep an object past its
+// collector (by calling __gc itself, or through an object resurrected by
+// another finalizer), and the allocator reuses addresses: a stale object must
+// never reach the record of a newer one.
+using PlayerHandle = uintptr_t;
+
+struct LivePlayer {
+    PlayerHandle handle;
+    Velmora* record;
+};
+
+// The players New made and __gc has not yet freed. Used on the scripting
+// thread only. Few players live at once; a list is enough.
+std::vector<LivePlayer> g_livePlayers;
+PlayerHandle g_lastHandle = 0;
+
+// The grabber calls BufferCB (not SampleCB): the mode SetCallback names 1.
+constexpr long GRABBER_BUFFER_CALLBACK = 1;
+// The one argument CreateTexture takes.
+constexpr int SURFACE_TEXTURE_KIND = 1;
 
 template <typename T>
 void ReleaseInterface(T*& pointer)
@@ -75,33 +94,47 @@ void SetUpGrabber(Velmora* record)
     type.majortype = MEDIATYPE_Video;
     type.subtype = MEDIASUBTYPE_RGB24;
     type.formattype = FORMAT_VideoInfo;
-    record->sampleGrabber->SetMediaType(&type);
-    record->sampleGrabber->SetBufferSamples(FALSE);
-    record->sampleGrabber->SetOneShot(FALSE);
+    Traced(record->sampleGrabber->SetMediaType(&type), "SetMediaType");
+    Traced(record->sampleGrabber->SetBufferSamples(FALSE), "SetBufferSamples");
+    Traced(record->sampleGrabber->SetOneShot(FALSE), "SetOneShot");
 
     record->sampleCallback.SetOwnerLock(&record->frameLock);
     record->sampleCallback.SetOwner(record);
-    record->sampleGrabber->SetCallback(&record->sampleCallback, 1);
+    Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, GRABBER_BUFFER_CALLBACK), "SetCallback");
 }
 
-void TrackRecord(Velmora* record) { g_liveRecords.push_back(record); }
-
-void ForgetRecord(Velmora* record)
+PlayerHandle Track(Velmora* record)
 {
-    for (size_t i = 0; i < g_liveRecords.size(); i++) {
-        if (g_liveRecords[i] == record) {
-            g_liveRecords[i] = g_liveRecords.back();
-            g_liveRecords.pop_back();
+    // Skips 0 and, after 2^32 players, any handle still in use.
+    auto inUse = [](PlayerHandle handle) {
+        for (const LivePlayer& live : g_livePlayers)
+            if (live.handle == handle) return true;
+        return false;
+    };
+    do g_lastHandle++;
+    while (g_lastHandle == 0 || inUse(g_lastHandle));
+    g_livePlayers.push_back({g_lastHandle, record});
+    return g_lastHandle;
+}
+
+void Forget(const Velmora* record)
+{
+    for (size_t i = 0; i < g_livePlayers.size(); i++) {
+        if (g_livePlayers[i].record == record) {
+            g_livePlayers[i] = g_livePlayers.back();
+            g_livePlayers.pop_back();
             return;
         }
     }
 }
 
-bool IsLiveRecord(const Velmora* record)
+// The live record behind a userdata's handle, or null.
+Velmora* RecordOf(void* userData)
 {
-    for (const Velmora* live : g_liveRecords)
-        if (live == record) return true;
-    return false;
+    const auto handle = reinterpret_cast<PlayerHandle>(userData);
+    for (const LivePlayer& live : g_livePlayers)
+        if (live.handle == handle) return live.record;
+    return nullptr;
 }
 
 }  // namespace
@@ -120,8 +153,8 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
         }
         position++;
     }
-    auto* record = static_cast<Velmora*>(HostOf(state)->ArgUserData(1));
-    if (!record || !IsLiveRecord(record) || !record->graphBuilder || !record->basicAudio ||
+    Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
+    if (!record || !record->graphBuilder || !record->basicAudio ||
         !record->mediaControl || !record->mediaSeeking || !record->sampleGrabber) {
         HostOf(state)->PrintMessage("Velmora: Invalid Velmora structure.\n");
         return nullptr;
@@ -129,53 +162,56 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
     return record;
 }
 
-void EmptyGraph(IGraphBuilder* graph)
+// Frees a record and what it owns. The grabber may outlive the record in
+// DirectShow's hands: its callback is taken back first, and a frame still
+// being converted is waited out.
+void FreeRecord(Velmora* record)
 {
-    IEnumFilters* filters = nullptr;
-    if (FAILED(graph->EnumFilters(&filters)) || !filters) return;
-    IBaseFilter* filter = nullptr;
-    // Removing a filter invalidates the enumeration: start again each time.
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        graph->RemoveFilter(filter);
-        filter->Release();
-        filter = nullptr;
-        filters->Reset();
+    if (record->sampleGrabber) Traced(record->sampleGrabber->SetCallback(nullptr, GRABBER_BUFFER_CALLBACK), "SetCallback(null)");
+    {
+        CLockGuard lock(&record->frameLock);
+        record->sampleCallback.SetOwner(nullptr);
+        free(record->frameBuffer);
+        record->frameBuffer = nullptr;
     }
-    filters->Release();
+    ReleaseInterfaces(record);
+    delete record;
 }
 
 int VelmoraNew(LuaState state)
 {
+    // A player without the class's metatable would have no methods and no
+    // collector, and its graph would live for ever.
+    ILuaHostObject* metatable =
+        g_classRegistered ? HostOf(state)->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID) : nullptr;
+    if (!metatable) {
+        HostOf(state)->PrintMessage("Velmora: Cannot find the Velmora metatable.\n");
+        return 0;
+    }
     auto* record = new (std::nothrow) Velmora();
     if (!record) {
         HostOf(state)->PrintMessage("Velmora: Cannot allocate the player.\n");
         return 0;
     }
-    if (const char* failure = CreateGraph(record)) {
-        HostOf(state)->PrintMessage(failure);
-        ReleaseInterfaces(record);
-        delete record;
-        return 0;
-    }
-    SetUpGrabber(record);
-
-    // Without the drawing surface the player still plays; RenderVideo then
-    // draws nothing.
-    if (g_surface) record->textureId = g_surface->CreateTexture(1);
-
     // Cleared, so that a texture drawn before the first frame is transparent.
     record->frameBuffer = static_cast<uint8_t*>(calloc(1, FRAME_BUFFER_BYTES));
     if (!record->frameBuffer) {
         HostOf(state)->PrintMessage("Velmora: Cannot allocate the frame buffer.\n");
-        record->sampleGrabber->SetCallback(nullptr, 1);
-        ReleaseInterfaces(record);
-        delete record;
+        FreeRecord(record);
         return 0;
     }
+    if (const char* failure = CreateGraph(record)) {
+        HostOf(state)->PrintMessage(failure);
+        FreeRecord(record);
+        return 0;
+    }
+    SetUpGrabber(record);
 
-    TrackRecord(record);
-    ILuaHostObject* metatable = HostOf(state)->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID);
-    HostOf(state)->PushTypedUserData(metatable, record);
+    // Last, since a texture cannot be given back. Without the drawing surface
+    // the player still plays; RenderVideo then draws nothing.
+    if (g_surface) record->textureId = g_surface->CreateTexture(SURFACE_TEXTURE_KIND);
+
+    HostOf(state)->PushTypedUserData(metatable, reinterpret_cast<void*>(Track(record)));
     return 1;
 }
 
@@ -185,8 +221,8 @@ int VelmoraCollect(LuaState state)
         HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
         return 0;
     }
-    auto* record = static_cast<Velmora*>(HostOf(state)->ArgUserData(1));
-    if (!record || !IsLiveRecord(record)) {
+    Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
+    if (!record) {
         HostOf(state)->PrintMessage("Velmora: Velmora structure is NULL.\n");
         return 0;
     }
@@ -194,19 +230,7 @@ int VelmoraCollect(LuaState state)
     if (record->mediaControl && FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     if (record->graphBuilder) EmptyGraph(record->graphBuilder);
-
-    // The grabber may outlive this record in DirectShow's hands: take the
-    // callback back, and wait out a frame still being converted.
-    if (record->sampleGrabber) record->sampleGrabber->SetCallback(nullptr, 1);
-    {
-        CLockGuard lock(&record->frameLock);
-        record->sampleCallback.SetOwner(nullptr);
-        free(record->frameBuffer);
-        record->frameBuffer = nullptr;
-    }
-
-    ReleaseInterfaces(record);
-    ForgetRecord(record);
-    delete record;
+    Forget(record);
+    FreeRecord(record);
     return 0;
 }

@@ -1,117 +1,174 @@
-// RenderFile: builds the file's playback graph and routes its video through
-// the player's Sample Grabber into the Null Renderer.
+// RenderFile: builds the file's playback graph and routes its main video
+// stream through the player's Sample Grabber into the Null Renderer.
+#include <windows.h>
+#include <dshow.h>
+#include <dvdmedia.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "filter_classes.h"
+#include "graph.h"
 #include "module_entry.h"
+#include "path_rules.h"
+#include "trace.h"
 #include "velmora.h"
 
 namespace {
 
-const wchar_t kVideoRendererName[] = L"Video Renderer";
 const wchar_t kGrabberName[] = L"Grabber";
 const wchar_t kNullRendererName[] = L"NULL Renderer";
 const char kRenderFailed[] = "Unable to render the specified file.  This may be due to a missing codec.\n";
 
 // MAX_PATH wide characters, terminator included.
-constexpr int PATH_CHARACTERS = 260;
+constexpr int PATH_CHARACTERS = MAX_PATH;
+// Deeper than any playback graph; a guard against a graph that loops.
+constexpr int MAX_STREAM_DEPTH = 32;
 
-// The first pin of the filter with that direction, holding a reference; or null.
-IPin* FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction)
+// A video renderer that the default graph built, and what fed it.
+struct VideoBranch {
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> upstream;
+    // Pixels in the stream's picture, 0 when its format does not say.
+    int64_t area = 0;
+    // Where the branch's stream starts: the output pin of the splitter (or
+    // source) upstream, by its place among that filter's outputs.
+    size_t streamIndex = 0;
+};
+
+// The picture's size from a video connection's format block.
+int64_t PictureArea(const AM_MEDIA_TYPE& type)
 {
-    if (!filter) return nullptr;
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)) || !pins) return nullptr;
-    IPin* found = nullptr;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION pinDirection = PINDIR_INPUT;
-        if (SUCCEEDED(pin->QueryDirection(&pinDirection)) && pinDirection == direction) {
-            found = pin;
+    const BITMAPINFOHEADER* header = nullptr;
+    if (type.formattype == FORMAT_VideoInfo && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER))
+        header = &reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    else if (type.formattype == FORMAT_VideoInfo2 && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
+        header = &reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
+    if (!header) return 0;
+    return std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight});
+}
+
+// The place of the stream that pin carries among its splitter's outputs,
+// found by climbing through filters with one input and one output.
+size_t StreamIndex(ComPtr<IPin> pin)
+{
+    for (int depth = 0; depth < MAX_STREAM_DEPTH; depth++) {
+        PIN_INFO info = {};
+        if (FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) return 0;
+        ComPtr<IBaseFilter> filter;
+        filter.Attach(info.pFilter);
+        const std::vector<ComPtr<IPin>> outputs = FilterPins(filter.Get(), PINDIR_OUTPUT);
+        const std::vector<ComPtr<IPin>> inputs = FilterPins(filter.Get(), PINDIR_INPUT);
+        ComPtr<IPin> feeding;
+        if (outputs.size() == 1 && inputs.size() == 1) inputs.front()->ConnectedTo(&feeding);
+        if (!feeding) {
+            const auto found = std::find_if(outputs.begin(), outputs.end(),
+                                            [&](const ComPtr<IPin>& output) { return output.Get() == pin.Get(); });
+            return static_cast<size_t>(found - outputs.begin());
+        }
+        pin = feeding;
+    }
+    return 0;
+}
+
+// Every filter that ends a video stream: no outputs, and an input connected
+// with video. Whatever its name, each would open a window of its own.
+std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)
+{
+    std::vector<VideoBranch> branches;
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        if (!FilterPins(filter.Get(), PINDIR_OUTPUT).empty()) continue;
+        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
+            ScopedMediaType type;
+            ComPtr<IPin> upstream;
+            // VFW_E_NOT_CONNECTED: an input left unconnected carries nothing.
+            if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Video ||
+                FAILED(input->ConnectedTo(&upstream)))
+                continue;
+            branches.push_back({filter, upstream, PictureArea(type.get()), StreamIndex(upstream)});
             break;
         }
-        pin->Release();
-        pin = nullptr;
     }
-    pins->Release();
-    return found;
+    // The stream to draw first: the largest picture (the film, not a
+    // thumbnail or cover beside it), then the splitter's order. The order
+    // alone cannot decide: Wine's GStreamer splitter numbers its streams as
+    // their decoders become ready, which differs from run to run.
+    std::stable_sort(branches.begin(), branches.end(), [](const VideoBranch& a, const VideoBranch& b) {
+        return a.area != b.area ? a.area > b.area : a.streamIndex < b.streamIndex;
+    });
+    return branches;
 }
 
-// Frees what the media type owns; the structure itself stays.
-void FreeMediaTypeContents(AM_MEDIA_TYPE& type)
+// Takes the renderer out of the graph, leaving its upstream pin free.
+void CutOut(IGraphBuilder* graph, const VideoBranch& branch)
 {
-    if (type.cbFormat != 0) {
-        CoTaskMemFree(type.pbFormat);
-        type.cbFormat = 0;
-        type.pbFormat = nullptr;
-    }
-    if (type.pUnk) {
-        type.pUnk->Release();
-        type.pUnk = nullptr;
-    }
+    if (ComPtr<IPin> input = FindFirstPin(branch.renderer.Get(), PINDIR_INPUT))
+        Traced(input->Disconnect(), "Disconnect of the renderer's input");
+    Traced(branch.upstream->Disconnect(), "Disconnect of the renderer's upstream pin");
+    Traced(graph->RemoveFilter(branch.renderer.Get()), "RemoveFilter of a video renderer");
 }
 
-// Takes the renderer out of the graph; yields the pin that fed it, or null.
-IPin* CutOutRenderer(IGraphBuilder* graph, IBaseFilter* renderer)
+// Connects output to the filter's first input; the graph manager may put
+// converters between them.
+void ConnectTo(IGraphBuilder* graph, IPin* output, IBaseFilter* filter, const char* what)
 {
-    IPin* upstream = nullptr;
-    if (IPin* input = FindFirstPin(renderer, PINDIR_INPUT)) {
-        input->ConnectedTo(&upstream);
-        input->Disconnect();
-        if (upstream) upstream->Disconnect();
-        input->Release();
-    }
-    graph->RemoveFilter(renderer);
-    return upstream;
+    if (ComPtr<IPin> input = FindFirstPin(filter, PINDIR_INPUT)) Traced(graph->Connect(output, input.Get()), what);
 }
 
-// Connects output to the input pin of that direction on the filter; the
-// graph manager may put converters between them.
-void ConnectTo(IGraphBuilder* graph, IPin* output, IBaseFilter* filter)
+// A further video stream ends in a null renderer of its own, so that the
+// graph still runs without drawing it.
+void Discard(IGraphBuilder* graph, IPin* upstream)
 {
-    if (!output) return;
-    if (IPin* input = FindFirstPin(filter, PINDIR_INPUT)) {
-        graph->Connect(output, input);
-        input->Release();
-    }
+    ComPtr<IBaseFilter> sink;
+    if (FAILED(Traced(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&sink)),
+                      "creation of a null renderer for a further video stream")))
+        return;
+    if (SUCCEEDED(Traced(graph->AddFilter(sink.Get(), kNullRendererName), "AddFilter of a further null renderer")))
+        ConnectTo(graph, upstream, sink.Get(), "Connect of a further video stream");
+}
+
+// Replaces every video renderer: the main stream goes through the grabber
+// into the null renderer, the others into null renderers of their own.
+// False when the graph has no video.
+bool RouteVideoToGrabber(Velmora* record)
+{
+    IGraphBuilder* graph = record->graphBuilder;
+    const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
+    if (branches.empty()) return false;
+    for (const VideoBranch& branch : branches) CutOut(graph, branch);
+
+    Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
+    Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
+    ConnectTo(graph, branches.front().upstream.Get(), record->grabberFilter, "Connect to the grabber");
+    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
+        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
+    for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
+    return true;
 }
 
 // The geometry of the format the grabber accepted, under the frame lock.
 void RecordGeometry(Velmora* record)
 {
-    AM_MEDIA_TYPE type = {};
-    if (FAILED(record->sampleGrabber->GetConnectedMediaType(&type))) return;
-    if (type.formattype == FORMAT_VideoInfo && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-        const BITMAPINFOHEADER& header = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-        CLockGuard lock(&record->frameLock);
+    ScopedMediaType type;
+    const AM_MEDIA_TYPE& format = type.get();
+    const bool known =
+        SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType")) &&
+        format.formattype == FORMAT_VideoInfo && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER);
+    CLockGuard lock(&record->frameLock);
+    if (known) {
+        const BITMAPINFOHEADER& header = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat)->bmiHeader;
         record->videoWidth = header.biWidth;
         // A negative height is a top-down DIB; the lowest LONG has no
         // positive height and leaves the frame undrawn.
         record->videoTopDown = header.biHeight < 0;
-        record->videoHeight = header.biHeight == LONG_MIN ? 0
-                              : header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        record->videoHeight =
+            header.biHeight == LONG_MIN ? 0 : header.biHeight < 0 ? -header.biHeight : header.biHeight;
         record->bytesPerPixel = header.biBitCount / 8;
     }
-    FreeMediaTypeContents(type);
-}
-
-// Replaces the default video renderer by the grabber and the null renderer;
-// false when the graph has no video renderer.
-bool RouteVideoToGrabber(Velmora* record)
-{
-    IBaseFilter* renderer = nullptr;
-    record->graphBuilder->FindFilterByName(kVideoRendererName, &renderer);
-    if (!renderer) return false;
-
-    IPin* upstream = CutOutRenderer(record->graphBuilder, renderer);
-    renderer->Release();
-
-    record->graphBuilder->AddFilter(record->grabberFilter, kGrabberName);
-    record->graphBuilder->AddFilter(record->nullRenderer, kNullRendererName);
-    ConnectTo(record->graphBuilder, upstream, record->grabberFilter);
-    if (upstream) upstream->Release();
-    if (IPin* grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT)) {
-        ConnectTo(record->graphBuilder, grabberOutput, record->nullRenderer);
-        grabberOutput->Release();
-    }
-    return true;
+    record->textureWidth = TEXTURE_SIDE;
+    record->textureHeight = TEXTURE_SIDE;
 }
 
 }  // namespace
@@ -122,31 +179,32 @@ int VelmoraRenderFile(LuaState state)
     if (!record) return 0;
 
     // A path that does not fit, or does not convert, renders nothing rather
-    // than a truncated or unterminated name.
+    // than a truncated or unterminated name; a device is never opened.
     wchar_t path[PATH_CHARACTERS];
     const char* text = HostOf(state)->ArgString(2);
-    const bool converted = text && MultiByteToWideChar(CP_ACP, 0, text, -1, path, PATH_CHARACTERS) > 0;
+    const bool usable = text && !IsDevicePath(text) &&
+                        MultiByteToWideChar(CP_ACP, 0, text, -1, path, PATH_CHARACTERS) > 0;
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     EmptyGraph(record->graphBuilder);
 
-    if (!converted || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
+    if (!usable || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
         HostOf(state)->ReportError(kRenderFailed);
 
     record->hasVideo = RouteVideoToGrabber(record);
-    if (record->hasVideo) {
-        RecordGeometry(record);
-        record->textureWidth = TEXTURE_SIDE;
-        record->textureHeight = TEXTURE_SIDE;
-    }
+    if (record->hasVideo) RecordGeometry(record);
+
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no
     // sound, so they would hand every frame on at once: give the whole graph
     // the clock of its new filters.
-    record->graphBuilder->SetDefaultSyncSource();
+    Traced(record->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource");
     // The graph remembers the last file's position across files: start the
     // new one at its beginning.
-    SetGraphPosition(record->mediaSeeking, 0);
+    Traced(SetGraphPosition(record->mediaSeeking, 0), "the seek to the start of a new file");
+    // The script's levels hold for every file; a file without sound refuses them.
+    Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
+    Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
     return 0;
 }

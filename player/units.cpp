@@ -25,3 +25,12 @@ int32_t SaturatedSum(int32_t origin, int32_t extent)
     if (sum < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(sum);
 }
+
+bool SeekTarget(double seconds, int64_t duration, int64_t* target)
+{
+    if (!std::isfinite(seconds)) return false;
+    int64_t position = seconds < 0 ? 0 : SecondsToReferenceTime(seconds);
+    if (duration >= 0 && position > duration) position = duration;
+    *target = position;
+    return true;
+}

@@ -17,3 +17,9 @@ float ReferenceTimeToSeconds(int64_t time);
 
 // origin + extent, held within 32 bits instead of wrapping around.
 int32_t SaturatedSum(int32_t origin, int32_t extent);
+
+// Where a seek to seconds goes in a file of that duration (reference time;
+// negative when the graph does not know it): whole seconds toward zero,
+// before the start at the start, past the end at the end. False, with target
+// untouched, for NaN and infinities.
+bool SeekTarget(double seconds, int64_t duration, int64_t* target);

@@ -20,7 +20,22 @@ constexpr int32_t TEXTURE_SIDE = 1024;
 constexpr size_t FRAME_BUFFER_BYTES = size_t{TEXTURE_SIDE} * TEXTURE_SIDE * 4;
 
 // One per player object, owned by its userdata. Holds one reference on each
-// interface pointer.
+// interface pointer, released in a fixed order by the collector.
+//
+// Threads. Everything but the frame conversion runs on the host's scripting
+// thread: New, __gc and every method. The Sample Grabber calls
+// sampleCallback on DirectShow's streaming thread while the graph is paused
+// or running, and that call reads the frame geometry and writes frameBuffer.
+// frameLock guards exactly that shared part:
+//   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
+//   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
+//     textureWidth, textureHeight), written by RenderFile on the scripting
+//     thread (under the lock, since a Stop that failed may leave the graph
+//     streaming) and read by the callback.
+// The scripting thread reads the geometry without the lock: it is its only
+// writer. Lifetime: the record outlives every callback only because __gc
+// stops the graph, takes the callback back from the grabber and clears the
+// callback's owner under frameLock before it frees anything.
 struct Velmora {
     IGraphBuilder* graphBuilder = nullptr;
     IBasicAudio* basicAudio = nullptr;
@@ -42,7 +57,15 @@ struct Velmora {
     int32_t textureHeight = 0;
     int32_t textureWidth = 0;
     bool hasVideo = false;
+    // The script's last accepted levels, given to every file it renders
+    // (0 and 0 are the graph's own: full volume, centred).
+    long volume = 0;
+    long balance = 0;
 };
+
+// Whether start-up gave the class its metatable with the collector: without
+// it a player would have no methods and no collector.
+extern bool g_classRegistered;
 
 // The start of every method: the type of position 1, then the host type
 // codes of the arguments from position 2 on, then the record validity test
@@ -53,9 +76,6 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes 
 // Moves a graph to position (reference time) as seen from the start, with the
 // stop position where it was.
 HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position);
-
-// Removes every filter from the graph; the record keeps its own references.
-void EmptyGraph(IGraphBuilder* graph);
 
 // The handlers of the Velmora class.
 int VelmoraNew(LuaState state);

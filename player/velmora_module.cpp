@@ -9,8 +9,12 @@
 
 HMODULE g_surfaceModule = nullptr;
 IVguiSurface* g_surface = nullptr;
+bool g_classRegistered = false;
 
 namespace {
+
+// Whether start-up entered COM, and so close must leave it.
+bool g_comEntered = false;
 
 struct Method {
     const char* name;
@@ -44,7 +48,7 @@ const Method kMethods[] = {
 
 // Builds the global table, the metatable of player objects and its method
 // table; a table the host does not give ends what depends on it.
-void RegisterClass(ILuaHost* host)
+void RegisterVelmoraClass(ILuaHost* host)
 {
     host->CreateGlobalTable(VELMORA_CLASS_NAME);
     if (ILuaHostObject* global = host->FindGlobal(VELMORA_CLASS_NAME))
@@ -52,6 +56,7 @@ void RegisterClass(ILuaHost* host)
     ILuaHostObject* metatable = host->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID);
     if (!metatable) return;
     metatable->SetFieldFunction("__gc", VelmoraCollect);
+    g_classRegistered = true;
     ILuaHostObject* methods = host->CreateTable();
     if (!methods) return;
     for (const Method& method : kMethods) methods->SetFieldFunction(method.name, method.handler);
@@ -66,7 +71,8 @@ int ModuleStart(LuaState state)
         HostOf(state)->PrintMessage("Velmora: Cannot initialize COM.  This module will not function.\n");
         return 0;
     }
-    RegisterClass(HostOf(state));
+    g_comEntered = true;
+    RegisterVelmoraClass(HostOf(state));
 
     g_surfaceModule = LoadModule(SURFACE_MODULE_NAME);
     if (!g_surfaceModule) {
@@ -88,6 +94,8 @@ int ModuleStart(LuaState state)
 
 int ModuleClose(LuaState)
 {
-    CoUninitialize();
+    // S_FALSE (COM already entered on this thread) needs its CoUninitialize too.
+    if (g_comEntered) CoUninitialize();
+    g_comEntered = false;
     return 0;
 }

@@ -43,3 +43,36 @@ TEST(SaturatedSum, AddsAndHoldsAtThe32BitEnds)
     EXPECT_EQ(SaturatedSum(INT32_MAX, 1), INT32_MAX);
     EXPECT_EQ(SaturatedSum(INT32_MIN, -1), INT32_MIN);
 }
+
+TEST(SeekTarget, HoldsSeeksInsideTheFile)
+{
+    constexpr int64_t kFourSeconds = 40000000;
+    struct Case {
+        double seconds;
+        int64_t duration;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {2.9, kFourSeconds, 20000000},    {0.0, kFourSeconds, 0},
+        {-5.0, kFourSeconds, 0},          {-1e300, kFourSeconds, 0},
+        {4.0, kFourSeconds, kFourSeconds}, {10.0, kFourSeconds, kFourSeconds},
+        {1e10, kFourSeconds, kFourSeconds}, {1e300, kFourSeconds, kFourSeconds},
+        {3.5, 35000000, 30000000},        {1e10, -1, 100000000000000000},
+        {7.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t target = -42;
+        EXPECT_TRUE(SeekTarget(c.seconds, c.duration, &target)) << c.seconds;
+        EXPECT_EQ(target, c.expected) << c.seconds << " in " << c.duration;
+    }
+}
+
+TEST(SeekTarget, RefusesWhatIsNoPosition)
+{
+    for (double seconds : {std::nan(""), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        int64_t target = -42;
+        EXPECT_FALSE(SeekTarget(seconds, 40000000, &target)) << seconds;
+        EXPECT_EQ(target, -42);
+    }
+}

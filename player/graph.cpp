@@ -1,0 +1,47 @@
+#include "graph.h"
+
+#include "trace.h"
+
+void ScopedMediaType::Clear()
+{
+    if (type_.cbFormat != 0) CoTaskMemFree(type_.pbFormat);
+    if (type_.pUnk) type_.pUnk->Release();
+    type_ = {};
+}
+
+std::vector<ComPtr<IBaseFilter>> GraphFilters(IGraphBuilder* graph)
+{
+    std::vector<ComPtr<IBaseFilter>> filters;
+    ComPtr<IEnumFilters> enumerator;
+    if (FAILED(Traced(graph->EnumFilters(&enumerator), "EnumFilters")) || !enumerator) return filters;
+    ComPtr<IBaseFilter> filter;
+    // S_FALSE means the end: only S_OK delivers a filter.
+    while (enumerator->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK) filters.push_back(filter);
+    return filters;
+}
+
+void EmptyGraph(IGraphBuilder* graph)
+{
+    // Taken whole first: removing a filter invalidates an enumeration.
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph))
+        Traced(graph->RemoveFilter(filter.Get()), "RemoveFilter");
+}
+
+std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    std::vector<ComPtr<IPin>> pins;
+    ComPtr<IEnumPins> enumerator;
+    if (!filter || FAILED(Traced(filter->EnumPins(&enumerator), "EnumPins")) || !enumerator) return pins;
+    ComPtr<IPin> pin;
+    while (enumerator->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+        PIN_DIRECTION pinDirection = PINDIR_INPUT;
+        if (SUCCEEDED(pin->QueryDirection(&pinDirection)) && pinDirection == direction) pins.push_back(pin);
+    }
+    return pins;
+}
+
+ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    std::vector<ComPtr<IPin>> pins = FilterPins(filter, direction);
+    return pins.empty() ? nullptr : pins.front();
+}

@@ -1,0 +1,42 @@
+// DirectShow graph helpers shared by the player's methods. Temporary COM
+// references live in ComPtr, so that no early return leaks one; the player
+// record's own members stay plain pointers.
+#pragma once
+
+#include <windows.h>
+#include <dshow.h>
+#include <wrl/client.h>
+
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+// Owns what a filled AM_MEDIA_TYPE points to (its format block and pUnk).
+class ScopedMediaType {
+public:
+    ScopedMediaType() = default;
+    ~ScopedMediaType() { Clear(); }
+    ScopedMediaType(const ScopedMediaType&) = delete;
+    ScopedMediaType& operator=(const ScopedMediaType&) = delete;
+
+    // For a call that fills a media type: what it held before is freed.
+    AM_MEDIA_TYPE* Receive() { Clear(); return &type_; }
+    const AM_MEDIA_TYPE& get() const { return type_; }
+
+private:
+    void Clear();
+    AM_MEDIA_TYPE type_ = {};
+};
+
+// The filters of the graph, in the graph's order; empty when it gives none.
+std::vector<ComPtr<IBaseFilter>> GraphFilters(IGraphBuilder* graph);
+
+// Removes every filter from the graph. A filter the graph refuses to remove
+// is traced and left, so that this always ends.
+void EmptyGraph(IGraphBuilder* graph);
+
+// The pins of a filter with that direction, in the filter's order.
+std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION direction);
+
+// The first pin of the filter with that direction, or null.
+ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction);
