@@ -59,10 +59,17 @@ timeline -c:v libx264 -c:a aac timeline.mkv
 timeline -c:v mpeg4 -q:v 2 -c:a libmp3lame timeline.avi
 timeline -c:v libvpx -b:v 300k -c:a libvorbis timeline.webm
 
-# Consecutive frames of solid, different colours, for torn-frame checks.
-ff -f lavfi -i "color=c=red:s=320x240:r=10:d=0.1,format=bgr24" -f lavfi -i "color=c=lime:s=320x240:r=10:d=0.1,format=bgr24" \
-   -f lavfi -i "color=c=blue:s=320x240:r=10:d=0.1,format=bgr24" \
-   -filter_complex "[0][1][2]concat=n=3,loop=loop=29:size=3" -c:v rawvideo -pix_fmt bgr24 flashing.avi
+# Consecutive frames of solid, different colours, for torn-frame checks:
+# red, lime, blue, over and over, 90 frames in 9 seconds.
+ff -f lavfi -i "color=s=320x240:r=10:d=9,format=rgb24,geq=r='255*eq(mod(N\,3)\,0)':g='255*eq(mod(N\,3)\,1)':b='255*eq(mod(N\,3)\,2)',format=bgr24" \
+   -c:v rawvideo -pix_fmt bgr24 flashing.avi
+
+# Two video streams: the first red at 320x240, the second blue at 160x96.
+two_videos() {
+  ff -f lavfi -i "color=c=red:s=320x240:r=25:d=2" -f lavfi -i "color=c=blue:s=160x96:r=25:d=2" "$@"
+}
+two_videos -f lavfi -i "$(tone 2)" -map 0:v -map 1:v -map 2:a -c:v libx264 -pix_fmt yuv420p -c:a aac two-videos.mkv
+two_videos -map 0:v -map 1:v -c:v mpeg4 two-videos.avi
 
 # A long clip to play to its end.
 ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" -t 20 -c:v rawvideo -pix_fmt bgr24 long.avi

@@ -37,23 +37,31 @@ local function hammer(seconds)
   end
 end
 
+-- The clip must outlast every stretch below, or the test would hammer a
+-- finished stream: 90 frames of red, lime and blue in 9 seconds.
 p:RenderFile(t.path("flashing.avi"))
+t.near(p:GetDuration(), 9, 0.05, "flashing.avi's duration")
+local function still_playing(what)
+  assert(p:GetCurrentPosition() < p:GetDuration() - 0.5, what .. ": the clip ended, position " .. p:GetCurrentPosition())
+end
 p:RunGraph()
 hammer(3)
+still_playing("first stretch")
 p:StopGraph()
 p:SetCurrentPosition(1)
 p:RunGraph()
 hammer(2)
+still_playing("after the seek")
 p:RenderFile(t.path("flashing.avi"))
 p:RunGraph()
 hammer(2)
+still_playing("after the reload")
 p:PauseGraph()
 hammer(0.5)
 p:StopGraph()
 
 local count = 0
 for _ in pairs(seen) do count = count + 1 end
--- Emulated decoding may drop a frame now and then; two colours show frames moving.
-assert(count >= 2, "only " .. count .. " colour was drawn in " .. rounds .. " rounds")
+assert(count == 3, "only " .. count .. " of the 3 colours were drawn in " .. rounds .. " rounds")
 assert(#t.new_messages() == 0, tostring(Host.Printed()[1]))
 print(string.format("torn frames: %d draws, longest RenderVideo %.1f ms", rounds, longest * 1000))

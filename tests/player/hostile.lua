@@ -1,0 +1,156 @@
+-- What a careless or hostile script can do to players: keep an object past
+-- its collector, feed numbers that are no level or no position, name a
+-- device as a file, render a file with two video streams, and expect its
+-- volume to hold from file to file.
+local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
+
+local INVALID = "Velmora: Invalid Velmora structure.\n"
+local cases = {}
+
+-- A stale object never reaches a newer player, however the allocator
+-- reuses addresses: it answers nothing, controls nothing, and collecting it
+-- frees nothing of the new one.
+cases.stale = function()
+  local collect = getmetatable(Velmora.New()).__gc
+  for round = 1, 100 do
+    local stale = Velmora.New()
+    collect(stale)
+    local fresh = Velmora.New()
+    fresh:RenderFile(t.path("tone.wav"))
+    fresh:RunGraph()
+    assert(stale:IsVideo() == nil, "round " .. round .. ": a collected player answered")
+    stale:PauseGraph()
+    assert(fresh:IsGraphRunning() == true, "round " .. round .. ": a collected player paused a new one")
+    stale = nil
+    collectgarbage("collect")
+    assert(fresh:HasFilters() == true, "round " .. round .. ": collecting a stale object emptied a new player")
+    fresh:StopGraph()
+  end
+  local printed = t.new_messages()
+  for _, line in ipairs(printed) do
+    assert(line == INVALID or line == "Velmora: Velmora structure is NULL.\n", "printed: " .. line)
+  end
+end
+
+-- Numbers that are no level leave volume and balance as they were: NaN,
+-- infinities, and numbers that would wrap into the range in 32 bits.
+cases.levels = function()
+  local p = Velmora.New()
+  p:RenderFile(t.path("tone.wav"))
+  p:SetVolume(-2500)
+  p:SetBalance(1200)
+  local wrong = {0 / 0, 1 / 0, -1 / 0, 2 ^ 32 - 1000, -2 ^ 32, 2 ^ 31, 1e300, -1e300, 1, -10001}
+  for _, value in ipairs(wrong) do
+    p:SetVolume(value)
+    assert(p:GetVolume() == -2500, "SetVolume(" .. tostring(value) .. ") gave volume " .. p:GetVolume())
+  end
+  for _, value in ipairs({0 / 0, 1 / 0, -1 / 0, 2 ^ 32 - 1000, 2 ^ 32 + 5000, 1e300, 10001, -10001}) do
+    p:SetBalance(value)
+    assert(p:GetBalance() == 1200, "SetBalance(" .. tostring(value) .. ") gave balance " .. p:GetBalance())
+  end
+  -- The ends of the ranges are levels.
+  p:SetVolume(-10000)
+  p:SetBalance(-10000)
+  assert(p:GetVolume() == -10000 and p:GetBalance() == -10000)
+  p:SetVolume(0)
+  p:SetBalance(10000)
+  assert(p:GetVolume() == 0 and p:GetBalance() == 10000)
+  assert(#t.new_messages() == 0)
+end
+
+-- The script's volume and balance hold for every file it renders, set
+-- before the first one or between files without sound.
+cases.kept_levels = function()
+  local p = Velmora.New()
+  p:SetVolume(-3000)
+  p:SetBalance(-700)
+  for _, name in ipairs({"clip.avi", "clip.avi", "silent.avi", "tone.mp3", "clip.mp4"}) do
+    p:RenderFile(t.path(name))
+    if name ~= "silent.avi" then
+      assert(p:GetVolume() == -3000, name .. ": volume " .. p:GetVolume())
+      assert(p:GetBalance() == -700, name .. ": balance " .. p:GetBalance())
+    end
+  end
+  p:SetVolume(-50)
+  p:RenderFile(t.path("tone.wav"))
+  assert(p:GetVolume() == -50, "a later volume did not hold: " .. p:GetVolume())
+end
+
+-- Seeks outside the file: before the start goes to the start, past the end
+-- to the end; NaN and infinities are refused and move nothing.
+cases.seeks = function()
+  local p = Velmora.New()
+  p:RenderFile(t.path("clip.avi"))
+  local duration = p:GetDuration()
+  p:SetCurrentPosition(-5)
+  t.near(p:GetCurrentPosition(), 0, 0.01, "position after seeking to -5")
+  p:RunGraph()
+  assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.3 end), "playing after -5 does not advance")
+  assert(p:GetCurrentPosition() < duration - 1, "playing after -5 jumped to " .. p:GetCurrentPosition())
+  p:StopGraph()
+  for _, seconds in ipairs({10, 1e10, 2 ^ 53}) do
+    p:SetCurrentPosition(seconds)
+    t.near(p:GetCurrentPosition(), duration, 0.01, "position after seeking to " .. seconds)
+  end
+  assert(#t.new_messages() == 0)
+  p:SetCurrentPosition(1)
+  for _, seconds in ipairs({0 / 0, 1 / 0, -1 / 0}) do
+    p:SetCurrentPosition(seconds)
+    t.near(p:GetCurrentPosition(), 1, 0.01, "position after seeking to " .. tostring(seconds))
+    assert(t.new_messages()[1] == "Velmora: Failed to set current position.\n",
+           "seeking to " .. tostring(seconds) .. " said nothing")
+  end
+end
+
+-- Devices are never opened (a serial port would wait for ever): each is a
+-- render failure with the usual report.
+cases.devices = function()
+  local p = Velmora.New()
+  local devices = {"COM1", "AUX", "con", "NUL", "LPT1.avi", t.path("com2.mp4"), "\\\\.\\COM1", "//./aux",
+                   "\\\\.\\pipe\\player"}
+  for _, path in ipairs(devices) do
+    t.within(10, "RenderFile(" .. path .. ")", p.RenderFile, p, path)
+    local reports = t.new_reports()
+    assert(#reports == 1 and reports[1]:find("Unable to render the specified file", 1, true),
+           path .. ": reported " .. tostring(reports[1]))
+    assert(p:HasFilters() == false and p:IsVideo() == false, path .. " built a graph")
+  end
+  -- A file whose name only looks like a device still plays.
+  p:RenderFile(t.path("clip.avi"))
+  assert(p:HasFilters() == true and #t.new_reports() == 0)
+end
+
+-- A file with two video streams: the larger picture is drawn, the other
+-- plays into nothing, and no video renderer (a window of its own) stays in
+-- the graph. Each file renders four times: Wine's splitter offers the two
+-- streams in an order that changes from run to run.
+cases.two_videos = function()
+  for _, name in ipairs({"two-videos.mkv", "two-videos.avi", "two-videos.mkv", "two-videos.avi",
+                         "two-videos.mkv", "two-videos.avi", "two-videos.mkv", "two-videos.avi"}) do
+    local p = Velmora.New()
+    p:RenderFile(t.path(name))
+    local w, h = p:GetVideoSize()
+    assert(w == 320 and h == 240, name .. ": video size " .. w .. "x" .. h .. ", not the larger stream's")
+    for _, graph in ipairs(Host.Graphs()) do
+      for _, filter in ipairs(graph) do
+        assert(not filter:find("Video Renderer", 1, true), name .. ": " .. filter .. " left in the graph")
+      end
+    end
+    p:RunGraph()
+    assert(t.wait_for(5, function()
+      local r, g, b = Surface.Pixel(t.draw(p), 10, 10)
+      return r > 200 and g < 60 and b < 60
+    end), name .. ": the larger stream's red never showed")
+    assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.3 end), name .. " does not play")
+    p:StopGraph()
+    assert(#t.new_messages() == 0 and #t.new_reports() == 0)
+  end
+end
+
+-- arg[2] names the case to run; all of them without it.
+local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "two_videos"}
+for _, name in ipairs(names) do
+  assert(cases[name], "no case " .. name)()
+  collectgarbage("collect")
+  print("hostile: " .. name .. " held")
+end
