@@ -242,6 +242,7 @@ std::vector<std::vector<std::string>> WatchedGraphs()
                 // The filter's reference on its graph, which FILTER_INFO hands over.
                 ComPtr<IFilterGraph> infoGraph;
                 infoGraph.Attach(info.pGraph);
+                // A UTF-16 unit takes at most 3 bytes in UTF-8.
                 char name[MAX_FILTER_NAME * 3];
                 WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);
                 names.push_back(name);

@@ -198,9 +198,9 @@ int SurfacePixel(lua_State* L)
     const SurfaceTexture* texture = TextureArg(L);
     int x = luaL_checkint(L, 2), y = luaL_checkint(L, 3);
     if (!texture || x < 0 || y < 0 || x >= texture->width || y >= texture->height) return 0;
-    const unsigned char* pixel = &texture->pixels[(static_cast<size_t>(y) * texture->width + x) * 4];
-    for (int i = 0; i < 4; i++) lua_pushinteger(L, pixel[i]);
-    return 4;
+    const unsigned char* pixel = &texture->pixels[(static_cast<size_t>(y) * texture->width + x) * kBytesPerPixel];
+    for (int i = 0; i < kBytesPerPixel; i++) lua_pushinteger(L, pixel[i]);
+    return kBytesPerPixel;
 }
 
 int SurfaceInvalidate(lua_State* L)
@@ -234,7 +234,7 @@ int SurfaceSavePng(lua_State* L)
                               std::to_string(texture->width) + "x" + std::to_string(texture->height) + " texture");
     }
     std::string problem;
-    if (!WritePng(path, texture->pixels.data(), width, height, static_cast<size_t>(texture->width) * 4, problem))
+    if (!WritePng(path, texture->pixels.data(), width, height, static_cast<size_t>(texture->width) * kBytesPerPixel, problem))
         return Failure(L, problem);
     lua_pushboolean(L, 1);
     return 1;

@@ -9,19 +9,31 @@ namespace {
 
 LuaHost* g_host = nullptr;
 
-// Codes for the Lua types a module has no code for.
+// The host's own codes for the Lua types the modules have none for, beside
+// HostTypeCode's. 4 is not used, and a module's registered types (such as
+// 1540) lie far above.
+enum StandInTypeCode {
+    HOST_TYPE_NONE = 0,  // nil or no value
+    HOST_TYPE_BOOLEAN = 3,
+    HOST_TYPE_TABLE = 5,
+    HOST_TYPE_FUNCTION = 6,
+    HOST_TYPE_USERDATA = 7,  // a full userdata without a registered metatable
+    HOST_TYPE_THREAD = 8,
+    HOST_TYPE_LIGHTUSERDATA = 9,
+};
+
 int CodeOfLuaType(int type)
 {
     switch (type) {
     case LUA_TSTRING: return HOST_TYPE_STRING;
     case LUA_TNUMBER: return HOST_TYPE_NUMBER;
-    case LUA_TBOOLEAN: return 3;
-    case LUA_TTABLE: return 5;
-    case LUA_TFUNCTION: return 6;
-    case LUA_TUSERDATA: return 7;
-    case LUA_TTHREAD: return 8;
-    case LUA_TLIGHTUSERDATA: return 9;
-    default: return 0;  // nil or no value
+    case LUA_TBOOLEAN: return HOST_TYPE_BOOLEAN;
+    case LUA_TTABLE: return HOST_TYPE_TABLE;
+    case LUA_TFUNCTION: return HOST_TYPE_FUNCTION;
+    case LUA_TUSERDATA: return HOST_TYPE_USERDATA;
+    case LUA_TTHREAD: return HOST_TYPE_THREAD;
+    case LUA_TLIGHTUSERDATA: return HOST_TYPE_LIGHTUSERDATA;
+    default: return HOST_TYPE_NONE;
     }
 }
 
@@ -172,7 +184,7 @@ double LuaHost::ArgFloat(int position) { return lua_tonumber(L, position); }
 void* LuaHost::ArgUserData(int position)
 {
     if (lua_type(L, position) != LUA_TUSERDATA || lua_objlen(L, position) != sizeof(void*)) return nullptr;
-    if (CodeOfLuaType(LUA_TUSERDATA) == ArgType(position)) return nullptr;
+    if (ArgType(position) == HOST_TYPE_USERDATA) return nullptr;
     return *static_cast<void**>(lua_touserdata(L, position));
 }
 

@@ -27,6 +27,11 @@ extern "C" {
 
 namespace {
 
+// The host's exit statuses (and kWatchdogStatus).
+constexpr int kStatusOk = 0;
+constexpr int kStatusScriptError = 1;
+constexpr int kStatusCannotStart = 2;
+
 typedef int (*OpenFn)(ILuaHost*);
 typedef int (*CloseFn)(LuaState);
 
@@ -54,7 +59,7 @@ int Usage(const char* problem)
                  "                    [--watchdog=SECONDS]\n"
                  "                    MODULE.dll SCRIPT [ARG...]\n",
                  problem);
-    return 2;
+    return kStatusCannotStart;
 }
 
 // True when option is "NAME=VALUE" for this name; value gets VALUE.
@@ -183,13 +188,13 @@ int main(int argc, char** argv)
     if (!module) {
         std::fprintf(stderr, "velmora_host: cannot load the module %s (error %lu)\n", options.module.c_str(),
                      GetLastError());
-        return 2;
+        return kStatusCannotStart;
     }
     auto open = ProcAddress<OpenFn>(module, "gmod_open");
     auto close = ProcAddress<CloseFn>(module, "gmod_close");
     if (!open || !close) {
         std::fprintf(stderr, "velmora_host: %s does not export gmod_open and gmod_close\n", options.module.c_str());
-        return 2;
+        return kStatusCannotStart;
     }
 
     lua_State* L = luaL_newstate();
@@ -211,12 +216,12 @@ int main(int argc, char** argv)
     lua_pop(L, 1);
     host.refused.clear();  // refusals apply to the module's start-up only
 
-    int status = 0;
+    int status = kStatusOk;
     WatchdogPhase("the script to end");
     lua_pushcfunction(L, Traceback);
     if (luaL_loadfile(L, options.script.c_str()) != 0 || lua_pcall(L, 0, 0, -2) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        status = 1;
+        status = kStatusScriptError;
     }
     lua_settop(L, 0);
     WatchdogPhase("the Lua state to close");
@@ -228,7 +233,7 @@ int main(int argc, char** argv)
     int closed = close(reinterpret_cast<LuaState>(L));
     if (closed != 0) {
         std::fprintf(stderr, "velmora_host: gmod_close returned %d\n", closed);
-        status = 1;
+        status = kStatusScriptError;
     }
     WatchdogPhase("the host to end");
     if (options.watch) {

@@ -12,6 +12,8 @@ namespace {
 // The pixels go into deflate's stored blocks: no compression, but any PNG
 // reader opens the file, and the host needs no zlib.
 constexpr size_t kStoredBlockMax = 65535;
+constexpr size_t kChunkTypeBytes = 4;  // such as "IHDR"
+constexpr size_t kRgbaBytes = 4;       // a pixel, 8 bits a channel
 
 class Bytes {
 public:
@@ -68,15 +70,15 @@ void Chunk(Bytes& file, const char* type, const std::vector<uint8_t>& body)
 {
     file.BigEndian32(static_cast<uint32_t>(body.size()));
     size_t typeStart = file.data.size();
-    file.Append(reinterpret_cast<const uint8_t*>(type), 4);
+    file.Append(reinterpret_cast<const uint8_t*>(type), kChunkTypeBytes);
     file.Append(body.data(), body.size());
-    file.BigEndian32(Crc32(file.data.data() + typeStart, 4 + body.size()));
+    file.BigEndian32(Crc32(file.data.data() + typeStart, kChunkTypeBytes + body.size()));
 }
 
 // A zlib stream of the scanlines, each led by filter type 0 (none).
 std::vector<uint8_t> ImageData(const unsigned char* rgba, int width, int height, size_t stride)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t rowBytes = static_cast<size_t>(width) * kRgbaBytes;
     std::vector<uint8_t> raw;
     raw.reserve((rowBytes + 1) * height);
     for (int y = 0; y < height; y++) {

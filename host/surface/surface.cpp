@@ -27,7 +27,7 @@ public:
         texture->uploads++;
         if (!rgba || width <= 0 || height <= 0) return;
         try {
-            texture->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+            texture->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * kBytesPerPixel);
         } catch (const std::bad_alloc&) {
             return OutOfMemory("UploadTextureRGBA");
         }

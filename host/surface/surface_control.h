@@ -11,6 +11,8 @@ struct SurfaceDraw {
     int rect[4];
 };
 
+constexpr int kBytesPerPixel = 4;  // red, green, blue, alpha
+
 struct SurfaceTexture {
     int width = 0;
     int height = 0;

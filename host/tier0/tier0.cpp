@@ -37,11 +37,14 @@ HANDLE CallbackRan()
     return event;
 }
 
+// The time-out, in milliseconds, that the callback gives the next wait.
+constexpr unsigned kWaitStepMs = 5;
+
 unsigned WaitStep()
 {
     g_control.callbackCalls++;
     SetEvent(CallbackRan());
-    return 5;
+    return kWaitStepMs;
 }
 
 struct ThreadStart {
