@@ -125,6 +125,17 @@ int HostPrivateBytes(lua_State* L)
     return 1;
 }
 
+// The version of Wine the host runs on ("10.0"), from ntdll's own export;
+// nothing on Windows. Tests use it to name what a Wine version lacks.
+int HostWineVersion(lua_State* L)
+{
+    using WineGetVersionFn = const char* (*)();
+    auto version = ProcAddress<WineGetVersionFn>(GetModuleHandleA("ntdll.dll"), "wine_get_version");
+    if (!version) return 0;
+    lua_pushstring(L, version());
+    return 1;
+}
+
 // The type code under which the module registered the metatable of that
 // name, or nothing.
 int HostMetaTableCode(lua_State* L)
@@ -257,7 +268,7 @@ void RegisterHostTables(lua_State* L, LuaHost& host)
         {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
         {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes},
         {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {"Waiting", HostWaiting},
-        {nullptr, nullptr}};
+        {"WineVersion", HostWineVersion}, {nullptr, nullptr}};
     const luaL_Reg surfaceFunctions[] = {
         {"Draws", SurfaceDraws}, {"DrawCount", SurfaceDrawCount}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},

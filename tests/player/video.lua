@@ -25,14 +25,16 @@ local cases = {
 }
 for _, case in ipairs(cases) do
   local name, w, h, slack = case[1], case[2], case[3], case[4]
-  local texture = show(name)
-  local fw, fh, tw, th = p:GetVideoSize()
-  assert(fw == w and fh == h and tw == 1024 and th == 1024, name .. ": sizes " .. fw .. " " .. fh)
-  for _, probe in ipairs({{0.25, 0.25, R}, {0.75, 0.25, L}, {0.25, 0.75, B}, {0.75, 0.75, W},
-                          {0.02, 0.02, R}, {0.98, 0.98, W}}) do
-    t.pixel_is(texture, math.floor(w * probe[1]), math.floor(h * probe[2]), probe[3], slack, name)
+  if not t.platform_gap(name) then
+    local texture = show(name)
+    local fw, fh, tw, th = p:GetVideoSize()
+    assert(fw == w and fh == h and tw == 1024 and th == 1024, name .. ": sizes " .. fw .. " " .. fh)
+    for _, probe in ipairs({{0.25, 0.25, R}, {0.75, 0.25, L}, {0.25, 0.75, B}, {0.75, 0.75, W},
+                            {0.02, 0.02, R}, {0.98, 0.98, W}}) do
+      t.pixel_is(texture, math.floor(w * probe[1]), math.floor(h * probe[2]), probe[3], slack, name)
+    end
+    p:StopGraph()
   end
-  p:StopGraph()
 end
 
 -- The 854-wide frame left its pixels right of and below a smaller one.
