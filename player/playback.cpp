@@ -5,6 +5,7 @@
 #include "graph.h"
 #include "module_entry.h"
 #include "platform.h"
+#include "trace.h"
 #include "units.h"
 #include "velmora.h"
 
@@ -12,6 +13,19 @@ namespace {
 
 // The three state queries wait this long for the graph's answer.
 constexpr LONG STATE_TIMEOUT_MS = 10;
+
+// Runs the graph from any state. From stopped it pauses first, as
+// DirectShow's own Run does: under Wine 10 with PulseAudio, a graph run
+// straight from stopped restarts its DirectSound buffer a few milliseconds
+// after stopping it, the buffer then never plays, and the clock, the
+// position and the video stand still.
+HRESULT RunGraph(IMediaControl* control)
+{
+    OAFilterState current = State_Running;
+    if (SUCCEEDED(control->GetState(0, &current)) && current == State_Stopped)
+        Traced(control->Pause(), "Pause before Run");
+    return control->Run();
+}
 
 int ChangeState(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaControl::*change)(), const char* failure)
 {
@@ -100,9 +114,9 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
     if (FAILED(stopped)) return stopped;
     const HRESULT moved = SetGraphPosition(record->mediaSeeking, position);
     if (known && before == State_Running)
-        record->mediaControl->Run();
+        Traced(RunGraph(record->mediaControl), "Run after a seek");
     else if (known)
-        record->mediaControl->Pause();
+        Traced(record->mediaControl->Pause(), "Pause after a seek");
     return moved;
 }
 
@@ -118,7 +132,10 @@ int VelmoraHasFilters(LuaState state)
 
 int VelmoraRunGraph(LuaState state)
 {
-    return ChangeState(state, &IMediaControl::Run, "Velmora: Failed to run the graph.\n");
+    Velmora* record = CheckedRecord(state);
+    if (!record) return 0;
+    if (FAILED(RunGraph(record->mediaControl))) HostOf(state)->PrintMessage("Velmora: Failed to run the graph.\n");
+    return 0;
 }
 
 int VelmoraStopGraph(LuaState state)

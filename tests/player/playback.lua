@@ -43,6 +43,21 @@ p:StopGraph()
 assert(t.wait_for(10, function() return p:IsGraphStopped() == true end))
 assert(#t.new_messages() == 0, "playback printed: " .. tostring(Host.Printed()[1]))
 
+-- Played, stopped and run again at once (a replay button): it plays from the
+-- start in real time.
+p:RenderFile(t.path("timeline.mp4"))
+for round = 1, 2 do
+  p:RunGraph()
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.3 end), "replay " .. round .. " does not play")
+  p:StopGraph()
+end
+p:RunGraph()
+assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.2 end), "the replay after a stop stands still")
+start, clock = p:GetCurrentPosition(), Host.Clock()
+Host.Sleep(500)
+t.near(p:GetCurrentPosition() - start, Host.Clock() - clock, 0.25, "advance of a replay after a stop")
+p:StopGraph()
+
 -- A video-only file has no audio renderer: the getters still answer.
 p:RenderFile(t.path("silent.avi"))
 assert(type(p:GetVolume()) == "number" and type(p:GetBalance()) == "number")
