@@ -9,6 +9,7 @@
 #include "media_types.h"
 #include "module_entry.h"
 #include "number_convert.h"
+#include "scoped_handle.h"
 #include "tarnic_functions.h"
 
 int FindMedia(LuaState state)
@@ -19,22 +20,20 @@ int FindMedia(LuaState state)
 
     WIN32_FIND_DATAA filedata;
     std::memset(&filedata, 0, sizeof filedata);
-    char filename[260];
+    char filename[MAX_PATH];
     // A folder too long for the pattern would search a cut path: no result.
     const int written = std::snprintf(filename, sizeof filename, "%s\\*", folder);
     if (written < 0 || written >= static_cast<int>(sizeof filename))
         return 0;
 
-    HANDLE search = FindFirstFileA(filename, &filedata);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFindHandle search(FindFirstFileA(filename, &filedata));
+    if (!search.valid())
         return 0;
 
     ILuaHostObject* folders = HostOf(state)->CreateTable();
     ILuaHostObject* media = HostOf(state)->CreateTable();
-    if (folders == nullptr || media == nullptr) {
-        FindClose(search);
+    if (folders == nullptr || media == nullptr)
         return 0;
-    }
 
     float folderCount = 0.0f;
     float mediaCount = 0.0f;
@@ -51,8 +50,7 @@ int FindMedia(LuaState state)
             mediaCount += 1.0f;
             media->SetIndexText(mediaCount, entry);
         }
-    } while (FindNextFileA(search, &filedata) == 1);
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &filedata) == 1);
 
     folders->PushObject();
     media->PushObject();
@@ -89,12 +87,12 @@ int FindDrives(LuaState state)
         const UINT type = GetDriveTypeA(path);
         drive->SetFieldNumber("type", static_cast<float>(type));
 
-        char name[260];
-        char systemname[260];
+        char name[MAX_PATH];
+        char systemname[MAX_PATH];
         std::memset(name, 0, sizeof name);
         std::memset(systemname, 0, sizeof systemname);
         // Left empty when the volume cannot be read, e.g. no medium.
-        GetVolumeInformationA(path, name, 260, nullptr, nullptr, nullptr, systemname, 260);
+        GetVolumeInformationA(path, name, sizeof name, nullptr, nullptr, nullptr, systemname, sizeof systemname);
         drive->SetFieldText("filesystem", systemname);
         drive->SetFieldText("name", name);
 
@@ -112,21 +110,18 @@ int GetMediaSize(LuaState state)
     if (path == nullptr)
         return 0;
 
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedKernelHandle file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
         return 0;
 
     // The high part too, so files of 4 GiB and more report their size.
     // A low part of all ones is also a valid size; only the error tells.
     DWORD high = 0;
     SetLastError(NO_ERROR);
-    const DWORD low = GetFileSize(file, &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-        CloseHandle(file);
+    const DWORD low = GetFileSize(file.get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return 0;
-    }
-    CloseHandle(file);
 
     const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
     HostOf(state)->PushFloat(FileSizeToFloat(size));
@@ -143,12 +138,12 @@ int PathExists(LuaState state)
 
 int GetGameExe(LuaState state)
 {
-    char Buffer[260];
-    const DWORD length = GetModuleFileNameA(nullptr, Buffer, 260);
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     if (length == 0)
-        Buffer[0] = '\0';
-    else if (length >= sizeof Buffer)
-        Buffer[sizeof Buffer - 1] = '\0';  // XP leaves a cut path unterminated
-    HostOf(state)->PushText(Buffer);
+        path[0] = '\0';
+    else if (length >= sizeof path)
+        path[sizeof path - 1] = '\0';  // XP leaves a cut path unterminated
+    HostOf(state)->PushText(path);
     return 1;
 }

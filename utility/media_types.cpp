@@ -7,9 +7,12 @@ const char g_mediaTypes[MEDIA_TYPE_COUNT][MEDIA_TYPE_CELL] = {
     "midi", "au", "mp4", "m4a", "mkv", "avi", "mpg", "ogm", "flv",
 };
 
+// As long as a Windows path (MAX_PATH): no longer extension can be named.
+constexpr size_t EXTENSION_CHARACTERS = 260;
+
 bool HasMediaExtension(const char* name)
 {
-    char extension[260];
+    char extension[EXTENSION_CHARACTERS];
     std::memset(extension, 0, sizeof extension);
 
     const char* dot = std::strrchr(name, '.');

@@ -1,8 +1,25 @@
 // Start and close of gmcl_tarnic: builds the Tarnic table, its MediaTypes
 // list and the drive-type globals.
+#include <windows.h>
+
 #include "media_types.h"
 #include "module_entry.h"
 #include "tarnic_functions.h"
+
+namespace {
+
+struct DriveType {
+    const char* name;
+    UINT code;
+};
+
+const DriveType kDriveTypes[] = {
+    {"DRIVE_UNKNOWN", DRIVE_UNKNOWN}, {"DRIVE_NO_ROOT_DIR", DRIVE_NO_ROOT_DIR}, {"DRIVE_REMOVABLE", DRIVE_REMOVABLE},
+    {"DRIVE_FIXED", DRIVE_FIXED},     {"DRIVE_REMOTE", DRIVE_REMOTE},           {"DRIVE_CDROM", DRIVE_CDROM},
+    {"DRIVE_RAMDISK", DRIVE_RAMDISK},
+};
+
+}  // namespace
 
 int ModuleStart(LuaState state)
 {
@@ -27,13 +44,8 @@ int ModuleStart(LuaState state)
     }
 
     // The codes GetDriveTypeA returns, for comparing FindDrives' "type".
-    HostOf(state)->SetGlobalNumberValue("DRIVE_UNKNOWN", 0.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_NO_ROOT_DIR", 1.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_REMOVABLE", 2.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_FIXED", 3.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_REMOTE", 4.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_CDROM", 5.0f);
-    HostOf(state)->SetGlobalNumberValue("DRIVE_RAMDISK", 6.0f);
+    for (const DriveType& drive : kDriveTypes)
+        HostOf(state)->SetGlobalNumberValue(drive.name, static_cast<float>(drive.code));
     return 0;
 }
 
