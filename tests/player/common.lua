@@ -43,7 +43,7 @@ M.new_reports = since(Host.Reported)
 -- Files whose video a Wine version loses, and why. A case on such a file
 -- prints a SKIP: line there and is left out; everywhere else it runs.
 local gaps = {
-  {wine = "^10%.", files = {["clip.avi"] = true, ["truncated.avi"] = true},
+  {wine = "^10%.", files = {["clip.avi"] = true, ["truncated.avi"] = true, ["timeline.avi"] = true},
    why = "MPEG-4 part 2 video in AVI with sound: its AVI splitter offers the video only as I420, " ..
          "which no DirectShow filter of Wine turns into RGB, and with the sound rendered the graph " ..
          "stops at a partial render (VFW_S_PARTIAL_RENDER)"},
