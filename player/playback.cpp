@@ -164,7 +164,20 @@ int VelmoraSetBalance(LuaState state)
 int VelmoraGetBalance(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Balance); }
 
 int VelmoraGetDuration(LuaState state) { return GetTime(state, &IMediaSeeking::GetDuration); }
-int VelmoraGetCurrentPosition(LuaState state) { return GetTime(state, &IMediaSeeking::GetCurrentPosition); }
+// Held at the duration: after the end of a file Wine 10's graph goes on
+// counting the clock's time as position.
+int VelmoraGetCurrentPosition(LuaState state)
+{
+    Velmora* record = CheckedRecord(state);
+    if (!record) return 0;
+    LONGLONG position = 0;
+    LONGLONG duration = 0;
+    record->mediaSeeking->GetCurrentPosition(&position);
+    if (SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) && duration > 0 && position > duration)
+        position = duration;
+    HostOf(state)->PushFloat(ReferenceTimeToSeconds(position));
+    return 1;
+}
 int VelmoraGetStopPosition(LuaState state) { return GetTime(state, &IMediaSeeking::GetStopPosition); }
 
 int VelmoraGetRate(LuaState state)
