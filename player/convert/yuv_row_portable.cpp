@@ -1,0 +1,51 @@
+// YUV rows in plain C++, computing what pmulhrsw and the saturating 16-bit
+// additions compute, so that every path gives the same bytes.
+#include "yuv_row.h"
+
+namespace convert {
+namespace {
+
+inline int16_t MulHrs(int32_t a, int32_t b) { return static_cast<int16_t>((a * b + 0x4000) >> 15); }
+
+inline int16_t AddSat(int32_t a, int32_t b) {
+  const int32_t s = a + b;
+  return static_cast<int16_t>(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
+}
+
+inline uint8_t Clamp6(int32_t v) {
+  v >>= 6;
+  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+void YuvPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* out, const YuvCoefficients& k) {
+  const int32_t c = static_cast<int16_t>((y - k.yOffset) * 128);
+  const int32_t d = (u - 128) * 128, e = (v - 128) * 128;
+  const int32_t luma = MulHrs(c, k.yc) + 32;
+  out[0] = Clamp6(AddSat(luma, MulHrs(e, k.vr)));
+  out[1] = Clamp6(AddSat(AddSat(luma, MulHrs(d, k.ug)), MulHrs(e, k.vg)));
+  out[2] = Clamp6(AddSat(AddSat(luma, d), MulHrs(d, k.ubLess2)));
+  out[3] = 255;
+}
+
+void ScalarYuvRow420(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int32_t n,
+                     const YuvCoefficients& k) {
+  for (int32_t i = 0; i < n; ++i) YuvPixel(y[i], u[i / 2], v[i / 2], out + 4 * i, k);
+}
+
+void ScalarYuvRow444(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int32_t n,
+                     const YuvCoefficients& k) {
+  for (int32_t i = 0; i < n; ++i) YuvPixel(y[i], u[i], v[i], out + 4 * i, k);
+}
+
+void GatherYuvRow(const uint8_t* yRow, const uint8_t* uRow, const uint8_t* vRow,
+                  const YuvColumns& columns, uint8_t* y, uint8_t* u, uint8_t* v) {
+  for (int32_t i = 0; i < columns.n; ++i) {
+    y[i] = yRow[columns.luma[i]];
+    u[i] = uRow[columns.chroma[i]];
+    v[i] = vRow[columns.chroma[i]];
+  }
+}
+
+}  // namespace convert
