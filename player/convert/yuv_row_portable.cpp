@@ -41,11 +41,17 @@ void ScalarYuvRow444(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8
 
 void GatherYuvRow(const uint8_t* yRow, const uint8_t* uRow, const uint8_t* vRow,
                   const YuvColumns& columns, uint8_t* y, uint8_t* u, uint8_t* v) {
-  for (int32_t i = 0; i < columns.n; ++i) {
-    y[i] = yRow[columns.luma[i]];
-    u[i] = uRow[columns.chroma[i]];
-    v[i] = vRow[columns.chroma[i]];
-  }
+  // Three plain loops over restrict pointers: nothing the stores touch can
+  // change the offsets, so the loads run ahead of them.
+  const uint32_t* __restrict luma = columns.luma;
+  const uint32_t* __restrict chroma = columns.chroma;
+  uint8_t* __restrict yOut = y;
+  uint8_t* __restrict uOut = u;
+  uint8_t* __restrict vOut = v;
+  const int32_t n = columns.n;
+  for (int32_t i = 0; i < n; ++i) yOut[i] = yRow[luma[i]];
+  for (int32_t i = 0; i < n; ++i) uOut[i] = uRow[chroma[i]];
+  for (int32_t i = 0; i < n; ++i) vOut[i] = vRow[chroma[i]];
 }
 
 }  // namespace convert
