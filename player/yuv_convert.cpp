@@ -109,9 +109,6 @@ const YuvKernels& SelectedYuvKernels() {
 }  // namespace
 
 YuvColour DefaultYuvColour(int32_t height) {
-  // GStreamer's rule for caps without colorimetry (video-info.c), which its
-  // converter then uses to make the RGB24 the player otherwise receives.
-  if (height >= 2160) return {YuvMatrix::kBt2020, false};
   if (height > 576) return {YuvMatrix::kBt709, false};
   return {YuvMatrix::kBt601, false};
 }

@@ -35,7 +35,6 @@ const char* FormatName(YuvFormat f) {
 void FloatRgb(int y, int u, int v, YuvColour colour, int rgb[3]) {
   double kr = 0.299, kb = 0.114;
   if (colour.matrix == YuvMatrix::kBt709) kr = 0.2126, kb = 0.0722;
-  if (colour.matrix == YuvMatrix::kBt2020) kr = 0.2627, kb = 0.0593;
   const double kg = 1 - kr - kb;
   const double luma = colour.fullRange ? y : (y - 16) * 255.0 / 219.0;
   const double cs = colour.fullRange ? 1.0 : 255.0 / 224.0;
@@ -234,8 +233,7 @@ TEST_P(YuvColourTest, WithinOneLevelOfTheFormula) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, YuvColourTest,
-                         ::testing::Combine(::testing::Values(YuvMatrix::kBt601, YuvMatrix::kBt709,
-                                                              YuvMatrix::kBt2020),
+                         ::testing::Combine(::testing::Values(YuvMatrix::kBt601, YuvMatrix::kBt709),
                                             ::testing::Bool()));
 
 TEST(YuvConvert, DefaultColourFollowsTheFrameHeight) {
@@ -245,7 +243,7 @@ TEST(YuvConvert, DefaultColourFollowsTheFrameHeight) {
   };
   for (const Case c : {Case{240, YuvMatrix::kBt601}, Case{480, YuvMatrix::kBt601}, Case{576, YuvMatrix::kBt601},
                        Case{577, YuvMatrix::kBt709}, Case{720, YuvMatrix::kBt709}, Case{1080, YuvMatrix::kBt709},
-                       Case{2159, YuvMatrix::kBt709}, Case{2160, YuvMatrix::kBt2020}}) {
+                       Case{2160, YuvMatrix::kBt709}}) {
     EXPECT_EQ(DefaultYuvColour(c.height).matrix, c.matrix) << c.height;
     EXPECT_FALSE(DefaultYuvColour(c.height).fullRange) << c.height;
   }
