@@ -1,6 +1,7 @@
 // The YUV entry: picks the row kernels for a path and walks the frame
 // through them, straight from the planes when I420 or YV12 fits unscaled,
-// otherwise through rows gathered a chunk of columns at a time.
+// otherwise a chunk of sampled columns at a time (shuffled into place where
+// the scale allows, gathered one by one where not).
 #include "yuv_convert.h"
 
 #include "convert/cpu_features.h"
@@ -20,16 +21,16 @@ bool YuvKernelsFor(ConvertPath path, YuvKernels& k) {
   switch (path) {
     case ConvertPath::kReference:
     case ConvertPath::kScalar:
-      k = {convert::ScalarYuvRow420, convert::ScalarYuvRow444};
+      k = {convert::ScalarYuvRow420, convert::ScalarYuvSampledRow};
       return true;
 #if defined(__i386__) || defined(__x86_64__)
     case ConvertPath::kSsse3:
       if (!Cpu().ssse3) return false;
-      k = {convert::Ssse3YuvRow420, convert::Ssse3YuvRow444};
+      k = {convert::Ssse3YuvRow420, convert::Ssse3YuvSampledRow};
       return true;
     case ConvertPath::kAvx2:
       if (!Cpu().avx2) return false;
-      k = {convert::Avx2YuvRow420, convert::Avx2YuvRow444};
+      k = {convert::Avx2YuvRow420, convert::Avx2YuvSampledRow};
       return true;
 #endif
     default:
@@ -64,35 +65,16 @@ void ConvertYuvWith(const YuvKernels& k, YuvFormat format, const uint8_t* src, i
   }
 
   YuvColumns columns;
-  uint8_t ys[convert::kYuvColumnChunk], us[convert::kYuvColumnChunk], vs[convert::kYuvColumnChunk];
   for (int64_t x0 = 0; x0 < ow; x0 += convert::kYuvColumnChunk) {
     const int64_t left = ow - x0;
-    columns.n = static_cast<int32_t>(left < convert::kYuvColumnChunk ? left : convert::kYuvColumnChunk);
-    for (int32_t i = 0; i < columns.n; ++i) {
-      const int64_t sx = SourceIndex(x0 + i, w, ow);
-      // Offsets within a row, below its stride, so 32 bits hold them.
-      switch (format) {
-        case YuvFormat::kI420:
-        case YuvFormat::kYv12:
-          columns.luma[i] = static_cast<uint32_t>(sx);
-          columns.chroma[i] = static_cast<uint32_t>(sx / 2);
-          break;
-        case YuvFormat::kNv12:
-          columns.luma[i] = static_cast<uint32_t>(sx);
-          columns.chroma[i] = static_cast<uint32_t>(sx / 2 * 2);
-          break;
-        case YuvFormat::kYuy2:
-          columns.luma[i] = static_cast<uint32_t>(2 * sx);
-          columns.chroma[i] = static_cast<uint32_t>(sx / 2 * 4);
-          break;
-      }
-    }
+    convert::PlanYuvColumns(format, w, ow, x0,
+                            static_cast<int32_t>(left < convert::kYuvColumnChunk ? left : convert::kYuvColumnChunk),
+                            columns);
     for (int64_t y = 0; y < oh; ++y) {
       const int64_t sy = SourceIndex(y, h, oh);
       const int64_t c = chromaRow(sy) * l.cStride;
-      convert::GatherYuvRow(src + l.yOffset + sy * l.yStride, src + l.uOffset + c,
-                            src + l.vOffset + c, columns, ys, us, vs);
-      k.row444(ys, us, vs, dest + y * destPitch + x0 * 4, columns.n, coefficients);
+      k.sampled(src + l.yOffset + sy * l.yStride, src + l.uOffset + c, src + l.vOffset + c, columns,
+                dest + y * destPitch + x0 * 4, coefficients);
     }
   }
 }

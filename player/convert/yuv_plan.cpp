@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "plan.h"
+
 namespace convert {
 namespace {
 
@@ -70,6 +72,49 @@ bool YuvLayoutOf(YuvFormat format, int32_t width, int32_t height, int32_t length
       break;
   }
   return layout.bytes == length;
+}
+
+void PlanYuvColumns(YuvFormat format, int64_t w, int64_t ow, int64_t x0, int32_t n, YuvColumns& c) {
+  c.n = n;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t sx = SourceIndex(x0 + i, w, ow);
+    // Offsets within a row, below its stride, so 32 bits hold them.
+    switch (format) {
+      case YuvFormat::kI420:
+      case YuvFormat::kYv12:
+        c.luma[i] = static_cast<uint32_t>(sx);
+        c.chroma[i] = static_cast<uint32_t>(sx / 2);
+        break;
+      case YuvFormat::kNv12:
+        c.luma[i] = static_cast<uint32_t>(sx);
+        c.chroma[i] = static_cast<uint32_t>(sx / 2 * 2);
+        break;
+      case YuvFormat::kYuy2:
+        c.luma[i] = static_cast<uint32_t>(2 * sx);
+        c.chroma[i] = static_cast<uint32_t>(sx / 2 * 4);
+        break;
+    }
+  }
+
+  c.groups = 0;
+  if (format != YuvFormat::kI420 && format != YuvFormat::kYv12) return;
+  const int64_t chromaWidth = (w + 1) / 2;
+  for (int32_t g = 0; g < n / kYuvGroup; ++g) {
+    const uint32_t* luma = c.luma + g * kYuvGroup;
+    const uint32_t* chroma = c.chroma + g * kYuvGroup;
+    const bool fits = luma[kYuvGroup - 1] - luma[0] < 32 && chroma[kYuvGroup - 1] - chroma[0] < 16 &&
+                      luma[0] + 32 <= w && chroma[0] + 16 <= chromaWidth;
+    if (!fits) break;
+    c.lumaBase[g] = luma[0];
+    c.chromaBase[g] = chroma[0];
+    for (int32_t k = 0; k < kYuvGroup; ++k) {
+      const uint32_t j = luma[k] - luma[0];
+      c.lumaLo[g][k] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
+      c.lumaHi[g][k] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
+      c.chromaPick[g][k] = static_cast<uint8_t>(chroma[k] - chroma[0]);
+    }
+    c.groups = g + 1;
+  }
 }
 
 YuvCoefficients CoefficientsFor(YuvColour colour) {
