@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   std::vector<uint8_t> texture(kPitch * kTexture, 0);
   uint8_t* dest = texture.data();
+  // Where RenderVideo's upload copies the texture to, soon after a
+  // conversion: a store that bypassed the cache would show its cost there.
+  std::vector<uint8_t> uploaded(kPitch * kTexture, 0);
+  uint8_t* upload = uploaded.data();
 
   const int32_t sizes[][2] = {{640, 480}, {854, 480}, {1024, 576}, {1024, 1024}, {1920, 1080}};
   std::vector<Case> cases;
@@ -107,10 +111,20 @@ int main(int argc, char** argv) {
     } else {
       c.rgba.assign(static_cast<size_t>(w) * 4 * h, 0x5A);
       const uint8_t* rgba = c.rgba.data();
-      c.contestants.push_back({"memcpy", [=] {
-                                 const size_t row = static_cast<size_t>(w) * 4;
-                                 for (int32_t y = 0; y < h; ++y)
-                                   std::memcpy(dest + y * kPitch, rgba + y * row, row);
+      const auto copyRows = [=] {
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int32_t y = 0; y < h; ++y) std::memcpy(dest + y * kPitch, rgba + y * row, row);
+      };
+      c.contestants.push_back({"memcpy", copyRows, {}});
+      const size_t picture = kPitch * static_cast<size_t>(h);
+      c.contestants.push_back({"memcpy+upload", [=] {
+                                 copyRows();
+                                 std::memcpy(upload, dest, picture);
+                               },
+                               {}});
+      c.contestants.push_back({"kernel+upload", [=] {
+                                 ConvertFrame(src, length, w, h, 3, dest, kTexture, kTexture);
+                                 std::memcpy(upload, dest, picture);
                                },
                                {}});
     }
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
               ConvertPathName(SelectedConvertPath()), rounds);
   std::printf("%-10s %-9s", "size", "memcpy");
   for (const Contestant& k : cases[0].contestants)
-    if (k.name != "memcpy") std::printf(" %-10s", k.name.c_str());
+    if (k.name != "memcpy" && k.name.find('+') == std::string::npos) std::printf(" %-10s", k.name.c_str());
   std::printf(" %-14s %s\n", "kernel/memcpy", "byte loop/kernel");
   double worst = 0;
   for (const Case& c : cases) {
@@ -150,11 +164,15 @@ int main(int argc, char** argv) {
     const double kernel = Get(c, "kernel");
     std::printf("%-10s %-9.3f", size, memcpy * 1e3);
     for (const Contestant& k : c.contestants)
-      if (k.name != "memcpy") std::printf(" %-10.3f", Median(k.seconds) * 1e3);
+      if (k.name != "memcpy" && k.name.find('+') == std::string::npos) std::printf(" %-10.3f", Median(k.seconds) * 1e3);
     std::printf(" %-14.3f %.2f%s\n", kernel / memcpy, Get(c, "byte loop") / kernel,
                 c.oversize ? "  (memcpy of the whole source sample)" : "");
     if (!c.oversize) worst = std::max(worst, kernel / memcpy);
   }
+  std::printf("then the upload's copy of the picture, (kernel+upload)/(memcpy+upload):");
+  for (const Case& c : cases)
+    if (!c.oversize) std::printf(" %dx%d %.3f", c.w, c.h, Get(c, "kernel+upload") / Get(c, "memcpy+upload"));
+  std::printf("\n");
   std::printf("conversion/memcpy worst: %.3f\n", worst);
 
   const int32_t yuvSizes[][2] = {{640, 480}, {1280, 720}, {1920, 1080}};
