@@ -15,6 +15,9 @@ using Microsoft::WRL::ComPtr;
 class ScopedMediaType {
 public:
     ScopedMediaType() = default;
+    // Takes over a media type the platform allocated whole, as enumerations
+    // give them: its contents for the owner's life, the structure at once.
+    explicit ScopedMediaType(AM_MEDIA_TYPE* allocated) : type_(*allocated) { CoTaskMemFree(allocated); }
     ~ScopedMediaType() { Clear(); }
     ScopedMediaType(const ScopedMediaType&) = delete;
     ScopedMediaType& operator=(const ScopedMediaType&) = delete;

@@ -129,6 +129,83 @@ void Discard(IGraphBuilder* graph, IPin* upstream)
         ConnectTo(graph, upstream, sink.Get(), "Connect of a further video stream");
 }
 
+// The YUV formats the player converts itself, by their FOURCC subtypes.
+struct YuvSubtype {
+    DWORD fourcc;
+    YuvFormat format;
+};
+const YuvSubtype kYuvSubtypes[] = {{MAKEFOURCC('I', '4', '2', '0'), YuvFormat::kI420},
+                                   {MAKEFOURCC('Y', 'V', '1', '2'), YuvFormat::kYv12},
+                                   {MAKEFOURCC('N', 'V', '1', '2'), YuvFormat::kNv12},
+                                   {MAKEFOURCC('Y', 'U', 'Y', '2'), YuvFormat::kYuy2}};
+
+// The FOURCC of a subtype GUID ({fourcc-0000-0010-8000-00AA00389B71}), or 0.
+DWORD FourccOf(const GUID& subtype)
+{
+    GUID base = MEDIASUBTYPE_YV12;
+    base.Data1 = subtype.Data1;
+    return IsEqualGUID(base, subtype) ? subtype.Data1 : 0;
+}
+
+const YuvSubtype* FindYuvSubtype(const GUID& subtype)
+{
+    for (const YuvSubtype& known : kYuvSubtypes)
+        if (FourccOf(subtype) == known.fourcc) return &known;
+    return nullptr;
+}
+
+bool IsRgbSubtype(const GUID& s)
+{
+    return s == MEDIASUBTYPE_RGB24 || s == MEDIASUBTYPE_RGB32 || s == MEDIASUBTYPE_ARGB32 ||
+           s == MEDIASUBTYPE_RGB565 || s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
+}
+
+// The YUV subtype to ask the upstream pin for: the first video type it
+// offers, if that is one the player converts. A pin whose first offer is
+// RGB (a raw RGB file) keeps RGB24, which comes through unconverted and so
+// exactly; so does one offering no YUV the player knows.
+const YuvSubtype* ChooseYuvSubtype(IPin* upstream)
+{
+    ComPtr<IEnumMediaTypes> types;
+    if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return nullptr;
+    AM_MEDIA_TYPE* offered = nullptr;
+    while (types->Next(1, &offered, nullptr) == S_OK) {
+        ScopedMediaType type(offered);
+        const bool video = type.get().majortype == MEDIATYPE_Video;
+        const YuvSubtype* yuv = video ? FindYuvSubtype(type.get().subtype) : nullptr;
+        if (yuv || (video && IsRgbSubtype(type.get().subtype))) return yuv;
+    }
+    return nullptr;
+}
+
+void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID& formatType)
+{
+    AM_MEDIA_TYPE type = {};
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = subtype;
+    type.formattype = formatType;
+    Traced(grabber->SetMediaType(&type), "SetMediaType");
+}
+
+// Connects the upstream pin to the grabber in a YUV format it offers, which
+// the player converts and scales itself in one pass, else in RGB24, which
+// the graph converts to.
+void ConnectGrabber(Velmora* record, IPin* upstream)
+{
+    if (const YuvSubtype* yuv = ChooseYuvSubtype(upstream)) {
+        GUID subtype = MEDIASUBTYPE_YV12;
+        subtype.Data1 = yuv->fourcc;
+        // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
+        SetGrabberSubtype(record->sampleGrabber, subtype, GUID_NULL);
+        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT))
+            if (SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr),
+                                 "ConnectDirect to the grabber in YUV")))
+                return;
+    }
+    SetGrabberSubtype(record->sampleGrabber, MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
+    ConnectTo(record->graphBuilder, upstream, record->grabberFilter, "Connect to the grabber");
+}
+
 // Replaces every video renderer: the main stream goes through the grabber
 // into the null renderer, the others into null renderers of their own.
 // False when the graph has no video.
@@ -141,24 +218,38 @@ bool RouteVideoToGrabber(Velmora* record)
 
     Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
     Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
-    ConnectTo(graph, branches.front().upstream.Get(), record->grabberFilter, "Connect to the grabber");
+    ConnectGrabber(record, branches.front().upstream.Get());
     if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
         ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
     for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
     return true;
 }
 
-// The geometry of the format the grabber accepted, under the frame lock.
+// The geometry and pixel format of the format the grabber accepted, under
+// the frame lock. VFW_E_NOT_CONNECTED when the grabber found no connection:
+// the geometry stays as it was.
 void RecordGeometry(Velmora* record)
 {
     ScopedMediaType type;
     const AM_MEDIA_TYPE& format = type.get();
-    const bool known =
-        SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType")) &&
-        format.formattype == FORMAT_VideoInfo && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER);
+    const BITMAPINFOHEADER* info = nullptr;
+    if (SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType"))) {
+        if (format.formattype == FORMAT_VideoInfo && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER))
+            info = &reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat)->bmiHeader;
+        if (format.formattype == FORMAT_VideoInfo2 && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER2))
+            info = &reinterpret_cast<const VIDEOINFOHEADER2*>(format.pbFormat)->bmiHeader;
+    }
     CLockGuard lock(&record->frameLock);
-    if (known) {
-        const BITMAPINFOHEADER& header = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat)->bmiHeader;
+    if (info) {
+        const BITMAPINFOHEADER& header = *info;
+        const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
+        record->videoYuv = yuv != nullptr;
+        if (yuv) {
+            record->yuvFormat = yuv->format;
+            // The media types here carry no colour information; the picture
+            // is then the one the platform's converter makes (see DefaultYuvColour).
+            record->yuvColour = DefaultYuvColour(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+        }
         record->videoWidth = header.biWidth;
         // A negative height is a top-down DIB; the lowest LONG has no
         // positive height and leaves the frame undrawn.

@@ -1,6 +1,7 @@
 #include "sample_callback.h"
 
 #include "frame_convert.h"
+#include "yuv_convert.h"
 #include "velmora.h"
 
 STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)
@@ -25,8 +26,12 @@ STDMETHODIMP CSampleCallback::BufferCB(double, BYTE* buffer, long length)
 {
     CLockGuard lock(ownerLock);
     if (!owner || length <= 0 || !owner->frameBuffer) return S_OK;
-    ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel,
-                 owner->frameBuffer, owner->textureWidth, owner->textureHeight,
-                 owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
+    if (owner->videoYuv)
+        ConvertYuvFrame(owner->yuvFormat, buffer, length, owner->videoWidth, owner->videoHeight, owner->yuvColour,
+                        owner->frameBuffer, owner->textureWidth, owner->textureHeight);
+    else
+        ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel,
+                     owner->frameBuffer, owner->textureWidth, owner->textureHeight,
+                     owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
     return S_OK;
 }

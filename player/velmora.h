@@ -11,6 +11,7 @@
 #include "host_interface.h"
 #include "lock.h"
 #include "sample_callback.h"
+#include "yuv_convert.h"
 
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
@@ -54,6 +55,9 @@ struct Velmora {
     int32_t videoWidth = 0;
     int32_t bytesPerPixel = 0;
     bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
+    bool videoYuv = false;      // samples are yuvFormat rather than RGB24
+    YuvFormat yuvFormat = YuvFormat::kI420;
+    YuvColour yuvColour = {};
     int32_t textureHeight = 0;
     int32_t textureWidth = 0;
     bool hasVideo = false;

@@ -12,20 +12,11 @@ int32_t DibStride(int32_t width, int32_t bytesPerPixel) {
 
 namespace convert {
 
-bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-               int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
-               RowOrder order, FramePlan& plan) {
-  if (src == nullptr || dest == nullptr) return false;
-  if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
-  // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
-  if (bytesPerPixel < kReadBytesPerPixel) return false;
-  plan.stride = DibStride(width, bytesPerPixel);
-  if (plan.stride == 0) return false;
-
-  const int64_t w = width, h = height, dw = destWidth, dh = destHeight;
+void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_t& oh) {
   // The scale is min(dw / w, dh / h); the comparison dw * h <= dh * w picks
   // the limiting side without division.
-  int64_t ow = w, oh = h;
+  ow = w;
+  oh = h;
   if (w > dw || h > dh) {
     if (dw * h <= dh * w) {
       ow = dw;
@@ -37,10 +28,25 @@ bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height
     if (ow < 1) ow = 1;
     if (oh < 1) oh = 1;
   }
+}
+
+bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
+               int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
+               RowOrder order, FramePlan& plan) {
+  if (src == nullptr || dest == nullptr) return false;
+  if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
+  // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
+  if (bytesPerPixel < kReadBytesPerPixel) return false;
+  plan.stride = DibStride(width, bytesPerPixel);
+  if (plan.stride == 0) return false;
+
+  const int64_t w = width, h = height;
+  int64_t ow, oh;
+  FitInside(w, h, destWidth, destHeight, ow, oh);
   plan.rowBytes = w * kReadBytesPerPixel;
   plan.w = w;
   plan.h = h;
-  plan.dw = dw;
+  plan.dw = destWidth;
   plan.ow = ow;
   plan.oh = oh;
   plan.order = order;
@@ -48,7 +54,7 @@ bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height
 }
 
 int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length) {
-  const int64_t pictureRow = y * plan.h / plan.oh;
+  const int64_t pictureRow = SourceIndex(y, plan.h, plan.oh);
   const int64_t memoryRow = plan.order == RowOrder::kTopDown ? pictureRow : plan.h - 1 - pictureRow;
   const int64_t start = memoryRow * plan.stride;
   return start + plan.rowBytes <= length ? start : -1;

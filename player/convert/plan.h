@@ -25,6 +25,15 @@ struct FramePlan {
   RowOrder order;
 };
 
+// The size a w x h frame is drawn at in a dw x dh dest: the frame itself
+// when it fits, otherwise the largest aspect-kept size inside, at least one
+// pixel each way. All sides positive.
+void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_t& oh);
+
+// The source row or column (of n) that output row or column i (of on)
+// shows: the nearest sample, i itself when n == on.
+inline int64_t SourceIndex(int64_t i, int64_t n, int64_t on) { return i * n / on; }
+
 // False when nothing is to be written.
 bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
                int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
@@ -38,7 +47,7 @@ int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length);
 // The offset within its row of the pixel that output column x shows.
 inline int64_t SourceColumnOffset(const FramePlan& plan, int64_t x) {
   // Equals x * 3 when the frame fits unscaled.
-  return x * plan.w / plan.ow * kReadBytesPerPixel;
+  return SourceIndex(x, plan.w, plan.ow) * kReadBytesPerPixel;
 }
 
 // Columns of a scaled frame worked out at once: a whole 1024-wide texture

@@ -1,12 +1,14 @@
 // The conversion kernels in the 32-bit build, under Wine: each path gives the
 // byte loop's bytes for odd and even widths, bottom-up and top-down rows, reads nothing outside the sample
 // (which ends, or starts, at an inaccessible page) and writes nothing outside
-// the texture, whatever the stack alignment of its caller. Windows promises a
+// the texture, whatever the stack alignment of its caller. The YUV rows
+// likewise against the scalar rows. Windows promises a
 // DLL only 4-byte stack alignment, and a vector spill that assumed 16 or 32
 // bytes would fault.
 #include "expect.h"
 #include "frame_convert.h"
 #include "noise.h"
+#include "yuv_convert.h"
 
 #include <windows.h>
 
@@ -62,6 +64,22 @@ void RunCall(void* argument)
     Call* call = static_cast<Call*>(argument);
     call->done = ConvertFrameWith(call->path, call->src, call->length, call->width, call->height, 3, call->dest,
                                   kTexture, kTexture, call->order);
+}
+
+struct YuvCall {
+    ConvertPath path;
+    YuvFormat format;
+    const uint8_t* src;
+    int32_t length, width, height;
+    uint8_t* dest;
+    bool done;
+};
+
+void RunYuvCall(void* argument)
+{
+    YuvCall* call = static_cast<YuvCall*>(argument);
+    call->done = ConvertYuvFrameWith(call->path, call->format, call->src, call->length, call->width, call->height,
+                                     DefaultYuvColour(call->height), call->dest, kTexture, kTexture);
 }
 
 // Calls fn(argument) with the stack pointer `offset` bytes below a 16-byte
@@ -159,6 +177,52 @@ int main()
             &call, offset);
         Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, __LINE__,
                "ConvertFrame differs from the byte loop (stack offset %u)", offset);
+    }
+
+    // YUV frames in Wine's padded layout (odd sizes too) and the tight one
+    // (a length the padded layout does not have).
+    struct YuvFrame {
+        int line;
+        int32_t width, height;
+        bool tight;
+    };
+    const YuvFrame yuvFrames[] = {
+        {__LINE__, 1, 1, false},    {__LINE__, 17, 5, false},    {__LINE__, 33, 7, false},
+        {__LINE__, 321, 241, false}, {__LINE__, 322, 240, false}, {__LINE__, 854, 480, true},
+        {__LINE__, 1025, 40, false}, {__LINE__, 1920, 1080, false}, {__LINE__, 1922, 20, true},
+    };
+    const YuvFormat formats[] = {YuvFormat::kI420, YuvFormat::kYv12, YuvFormat::kNv12, YuvFormat::kYuy2};
+    const char* formatNames[] = {"I420", "YV12", "NV12", "YUY2"};
+    for (const YuvFrame& frame : yuvFrames) {
+        for (int f = 0; f < 4; f++) {
+            const int64_t padded = YuvFrameBytes(formats[f], frame.width, frame.height);
+            const int64_t tight = formats[f] == YuvFormat::kYuy2 ? int64_t{frame.width} * frame.height * 2
+                                                                 : int64_t{frame.width} * frame.height * 3 / 2;
+            const int32_t length = static_cast<int32_t>(frame.tight ? tight : padded);
+            // YUY2 rows of an even width need no padding: both layouts are one.
+            Expect(!frame.tight || formats[f] == YuvFormat::kYuy2 || tight != padded, frame.line,
+                   "the tight layout is the padded one");
+            for (bool atStart : {false, true}) {
+                GuardedSample sample(static_cast<size_t>(length), atStart);
+                std::memset(expected, 0x5A, kTextureBytes);
+                YuvCall reference = {ConvertPath::kScalar, formats[f], sample.bytes, length, frame.width,
+                                     frame.height, expected, false};
+                RunYuvCall(&reference);
+                Expect(expected[3] == 255, frame.line, "%s: nothing drawn", formatNames[f]);
+                for (ConvertPath path : paths) {
+                    if (!ConvertPathAvailable(path)) continue;
+                    for (unsigned offset : {0u, 4u, 8u, 12u}) {
+                        std::memset(actual, 0x5A, kTextureBytes);
+                        YuvCall call = {path, formats[f], sample.bytes, length, frame.width, frame.height, actual,
+                                        false};
+                        CallWithStackOffset(RunYuvCall, &call, offset);
+                        Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
+                               "%s differs from the scalar rows (path %s, stack offset %u)", formatNames[f],
+                               ConvertPathName(path), offset);
+                    }
+                }
+            }
+        }
     }
 
     VirtualFree(textures, 0, MEM_RELEASE);

@@ -36,6 +36,14 @@ ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac clip.mkv
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libvpx -b:v 500k -c:a libvorbis clip.webm
 ff -f lavfi -i "$pattern" -t 4 -c:v mpeg4 -q:v 2 silent.avi
+# H.264 reaches the grabber as I420: chroma rows padded (322 and 854 wide),
+# and larger than the texture. Untagged streams are decoded as BT.601 up to
+# 576 rows and BT.709 above, so the 720p one is encoded as BT.709.
+for size in 322x240 854x480; do
+  ff -f lavfi -i "$(quadrants "${size%x*}" "${size#*x}" 5)" -t 1 -c:v libx264 -pix_fmt yuv420p "quadrants-$size.mp4"
+done
+ff -f lavfi -i "$(quadrants 1280 720 5),scale=out_color_matrix=bt709,format=yuv420p" -t 1 -c:v libx264 -pix_fmt yuv420p \
+   quadrants-1280x720.mp4
 
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav

@@ -23,6 +23,10 @@ local cases = {
   {"quadrants-854x480.avi", 854, 480, 0}, {"clip.avi", 320, 240, 24}, {"clip.mp4", 320, 240, 24},
   {"clip.webm", 320, 240, 40},
 }
+-- H.264, whose I420 the player converts itself; the raw 854-wide frame stays
+-- last, for the check after the loop.
+table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
+table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})
 for _, case in ipairs(cases) do
   local name, w, h, slack = case[1], case[2], case[3], case[4]
   if not t.platform_gap(name) then
@@ -54,6 +58,15 @@ end
 -- the buffer starts out transparent black.
 t.pixel_is(texture, 100, 575, B, 0, "last scaled row")
 assert(table.concat({Surface.Pixel(texture, 100, 576)}, " ") == "0 0 0 0", "below the scaled picture")
+p:StopGraph()
+
+-- 1280x720 H.264, scaled in the same pass as its colour conversion.
+texture = show("quadrants-1280x720.mp4")
+fw, fh = p:GetVideoSize()
+assert(fw == 1280 and fh == 720, "720p sizes " .. fw .. " " .. fh)
+for _, probe in ipairs({{256, 144, R}, {768, 144, L}, {256, 432, B}, {768, 432, W}, {1020, 570, W}}) do
+  t.pixel_is(texture, probe[1], probe[2], probe[3], 24, "720p scaled")
+end
 p:StopGraph()
 
 -- RenderVideo: the whole buffer uploaded, then the texture drawn over the
