@@ -38,16 +38,14 @@ struct VideoBranch {
     size_t streamIndex = 0;
 };
 
-// The picture's size from a video connection's format block.
-int64_t PictureArea(const AM_MEDIA_TYPE& type)
+// The picture's header in a video format block, or null.
+const BITMAPINFOHEADER* PictureHeader(const AM_MEDIA_TYPE& type)
 {
-    const BITMAPINFOHEADER* header = nullptr;
     if (type.formattype == FORMAT_VideoInfo && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER))
-        header = &reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    else if (type.formattype == FORMAT_VideoInfo2 && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
-        header = &reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
-    if (!header) return 0;
-    return std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight});
+        return &reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    if (type.formattype == FORMAT_VideoInfo2 && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
+        return &reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
+    return nullptr;
 }
 
 // The place of the stream that pin carries among its splitter's outputs,
@@ -87,7 +85,9 @@ std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)
             if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Video ||
                 FAILED(input->ConnectedTo(&upstream)))
                 continue;
-            branches.push_back({filter, upstream, PictureArea(type.get()), StreamIndex(upstream)});
+            const BITMAPINFOHEADER* header = PictureHeader(type.get());
+            const int64_t area = header ? std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight}) : 0;
+            branches.push_back({filter, upstream, area, StreamIndex(upstream)});
             break;
         }
     }
@@ -160,10 +160,18 @@ bool IsRgbSubtype(const GUID& s)
            s == MEDIASUBTYPE_RGB565 || s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
 }
 
+// Decoded YUV is taken only at widths that are a multiple of this. Under
+// Wine 10, GStreamer's libav decoder hands a frame padded to it (864 for 854)
+// to the buffers Wine gives it for YUV and then aborts the whole process
+// ("video meta uses 864x480 instead of 854x480"), about one render in four;
+// through the RGB24 conversion it never does.
+constexpr LONG kYuvWidthAlignment = 16;
+
 // The YUV subtype to ask the upstream pin for: the first video type it
-// offers, if that is one the player converts. A pin whose first offer is
-// RGB (a raw RGB file) keeps RGB24, which comes through unconverted and so
-// exactly; so does one offering no YUV the player knows.
+// offers, if that is one the player converts, at a width it takes. A pin
+// whose first offer is RGB (a raw RGB file) keeps RGB24, which comes through
+// unconverted and so exactly; so does one offering no YUV the player knows,
+// or a picture of another width or of no stated size.
 const YuvSubtype* ChooseYuvSubtype(IPin* upstream)
 {
     ComPtr<IEnumMediaTypes> types;
@@ -173,7 +181,10 @@ const YuvSubtype* ChooseYuvSubtype(IPin* upstream)
         ScopedMediaType type(offered);
         const bool video = type.get().majortype == MEDIATYPE_Video;
         const YuvSubtype* yuv = video ? FindYuvSubtype(type.get().subtype) : nullptr;
-        if (yuv || (video && IsRgbSubtype(type.get().subtype))) return yuv;
+        if (!yuv && !(video && IsRgbSubtype(type.get().subtype))) continue;
+        const BITMAPINFOHEADER* header = PictureHeader(type.get());
+        const bool aligned = header && header->biWidth > 0 && header->biWidth % kYuvWidthAlignment == 0;
+        return aligned ? yuv : nullptr;
     }
     return nullptr;
 }
@@ -206,21 +217,66 @@ void ConnectGrabber(Velmora* record, IPin* upstream)
     ConnectTo(record->graphBuilder, upstream, record->grabberFilter, "Connect to the grabber");
 }
 
+// An output pin left unconnected whose first offer is video: a stream the
+// graph builder found no way to draw. Null when there is none.
+ComPtr<IPin> FindLooseVideoPin(IGraphBuilder* graph)
+{
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        for (const ComPtr<IPin>& output : FilterPins(filter.Get(), PINDIR_OUTPUT)) {
+            ComPtr<IPin> peer;
+            // VFW_E_NOT_CONNECTED is what a free pin answers.
+            if (SUCCEEDED(output->ConnectedTo(&peer))) continue;
+            ComPtr<IEnumMediaTypes> types;
+            AM_MEDIA_TYPE* offered = nullptr;
+            if (FAILED(output->EnumMediaTypes(&types)) || !types || types->Next(1, &offered, nullptr) != S_OK)
+                continue;
+            ScopedMediaType type(offered);
+            if (type.get().majortype == MEDIATYPE_Video) return output;
+        }
+    }
+    return nullptr;
+}
+
+bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    ComPtr<IPin> pin = FindFirstPin(filter, direction);
+    ComPtr<IPin> peer;
+    return pin && SUCCEEDED(pin->ConnectedTo(&peer));
+}
+
+// The grabber into the null renderer, fed from upstream.
+void AddGrabberBranch(Velmora* record, IPin* upstream)
+{
+    IGraphBuilder* graph = record->graphBuilder;
+    Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
+    Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
+    ConnectGrabber(record, upstream);
+    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
+        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
+}
+
 // Replaces every video renderer: the main stream goes through the grabber
 // into the null renderer, the others into null renderers of their own.
-// False when the graph has no video.
+// Without a renderer, a video stream the graph could not draw goes to the
+// grabber as it is: Wine 10's AVI splitter offers MPEG-4 part 2 video only
+// as I420, which none of its filters turns into RGB, so the default graph
+// plays the sound alone; the player converts I420 itself. False when the
+// graph has no video the grabber takes.
 bool RouteVideoToGrabber(Velmora* record)
 {
     IGraphBuilder* graph = record->graphBuilder;
     const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
-    if (branches.empty()) return false;
+    if (branches.empty()) {
+        ComPtr<IPin> loose = FindLooseVideoPin(graph);
+        if (!loose) return false;
+        AddGrabberBranch(record, loose.Get());
+        if (IsConnected(record->grabberFilter, PINDIR_INPUT)) return true;
+        Traced(graph->RemoveFilter(record->grabberFilter), "RemoveFilter of an unconnected grabber");
+        Traced(graph->RemoveFilter(record->nullRenderer), "RemoveFilter of an unconnected null renderer");
+        return false;
+    }
     for (const VideoBranch& branch : branches) CutOut(graph, branch);
-
-    Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
-    Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
-    ConnectGrabber(record, branches.front().upstream.Get());
-    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
-        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
+    AddGrabberBranch(record, branches.front().upstream.Get());
     for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
     return true;
 }
@@ -233,12 +289,8 @@ void RecordGeometry(Velmora* record)
     ScopedMediaType type;
     const AM_MEDIA_TYPE& format = type.get();
     const BITMAPINFOHEADER* info = nullptr;
-    if (SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType"))) {
-        if (format.formattype == FORMAT_VideoInfo && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER))
-            info = &reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat)->bmiHeader;
-        if (format.formattype == FORMAT_VideoInfo2 && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER2))
-            info = &reinterpret_cast<const VIDEOINFOHEADER2*>(format.pbFormat)->bmiHeader;
-    }
+    if (SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType")))
+        info = PictureHeader(format);
     CLockGuard lock(&record->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;

@@ -40,25 +40,6 @@ end
 M.new_messages = since(Host.Printed)
 M.new_reports = since(Host.Reported)
 
--- Files whose video a Wine version loses, and why. A case on such a file
--- prints a SKIP: line there and is left out; everywhere else it runs.
-local gaps = {
-  {wine = "^10%.", files = {["clip.avi"] = true, ["truncated.avi"] = true, ["timeline.avi"] = true},
-   why = "MPEG-4 part 2 video in AVI with sound: its AVI splitter offers the video only as I420, " ..
-         "which no DirectShow filter of Wine turns into RGB, and with the sound rendered the graph " ..
-         "stops at a partial render (VFW_S_PARTIAL_RENDER)"},
-}
-function M.platform_gap(name)
-  local wine = Host.WineVersion()
-  for _, gap in ipairs(gaps) do
-    if wine and wine:find(gap.wine) and gap.files[name] then
-      print(string.format("SKIP: %s on Wine %s: %s", name, wine, gap.why))
-      return true
-    end
-  end
-  return false
-end
-
 function M.near(value, expected, slack, what)
   assert(type(value) == "number", what .. " is " .. type(value))
   assert(math.abs(value - expected) <= slack,

@@ -21,17 +21,15 @@ local videos = {
 }
 for _, case in ipairs(videos) do
   local name, size = case[1], case[2]
-  if not t.platform_gap(name) then
-    p:RenderFile(t.path(name))
-    local have = filters()
-    assert(have["Grabber"] and have["NULL Renderer"], name .. ": grabber or null renderer missing")
-    assert(not have["Video Renderer"], name .. ": the video renderer is still in the graph")
-    assert(p:IsVideo() == true, name .. ": IsVideo false")
-    assert(sizes() == size .. " 1024 1024", name .. ": sizes " .. sizes())
-    assert(p:IsGraphStopped() == true, name .. ": graph left running")
-    local reports = t.new_reports()
-    assert(#reports == 0, name .. ": reported " .. tostring(reports[1]))
-  end
+  p:RenderFile(t.path(name))
+  local have = filters()
+  assert(have["Grabber"] and have["NULL Renderer"], name .. ": grabber or null renderer missing")
+  assert(not have["Video Renderer"], name .. ": the video renderer is still in the graph")
+  assert(p:IsVideo() == true, name .. ": IsVideo false")
+  assert(sizes() == size .. " 1024 1024", name .. ": sizes " .. sizes())
+  assert(p:IsGraphStopped() == true, name .. ": graph left running")
+  local reports = t.new_reports()
+  assert(#reports == 0, name .. ": reported " .. tostring(reports[1]))
 end
 
 -- Audio only: default graph, geometry of the last video kept.
@@ -65,24 +63,22 @@ end
 
 -- A file cut in half renders what it can (Wine's splitter takes its first
 -- 1.84 s), or is reported; either way the player goes on.
-if not t.platform_gap("truncated.avi") then
-  p:RenderFile(t.path("clip.avi"))
-  local whole = p:GetDuration()
-  p:RenderFile(t.path("truncated.avi"))
-  local reports = t.new_reports()
-  if #reports > 0 then
-    assert(reports[1] == RENDER_FAILED and p:IsVideo() == false, "truncated.avi: " .. reports[1])
-  else
-    local duration = p:GetDuration()
-    assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "truncated.avi: sizes " .. sizes())
-    assert(duration > 0 and duration < whole, "truncated.avi lasts " .. duration .. " s of " .. whole)
-    p:RunGraph()
-    assert(t.wait_for(15, function() return p:GetCurrentPosition() > 0.2 end), "truncated.avi never played")
-    local texture = t.draw(p)
-    assert(select(4, Surface.Pixel(texture, 160, 120)) == 255, "truncated.avi: no frame drawn")
-    p:StopGraph()
-    assert(p:IsGraphStopped() == true, "truncated.avi: not stopped")
-  end
+p:RenderFile(t.path("clip.avi"))
+local whole = p:GetDuration()
+p:RenderFile(t.path("truncated.avi"))
+local reports = t.new_reports()
+if #reports > 0 then
+  assert(reports[1] == RENDER_FAILED and p:IsVideo() == false, "truncated.avi: " .. reports[1])
+else
+  local duration = p:GetDuration()
+  assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "truncated.avi: sizes " .. sizes())
+  assert(duration > 0 and duration < whole, "truncated.avi lasts " .. duration .. " s of " .. whole)
+  p:RunGraph()
+  assert(t.wait_for(15, function() return p:GetCurrentPosition() > 0.2 end), "truncated.avi never played")
+  local texture = t.draw(p)
+  assert(select(4, Surface.Pixel(texture, 160, 120)) == 255, "truncated.avi: no frame drawn")
+  p:StopGraph()
+  assert(p:IsGraphStopped() == true, "truncated.avi: not stopped")
 end
 p:RenderFile(t.path("clip.mp4"))
 assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "after truncated.avi: " .. sizes())

@@ -126,7 +126,7 @@ end
 
 local only = arg[2]
 for _, name in ipairs({"mp4", "mkv", "avi", "webm"}) do
-  if (not only or only == name) and not t.platform_gap("timeline." .. name) then
+  if not only or only == name then
     try(name)
     loop(name)
   end

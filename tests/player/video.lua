@@ -23,22 +23,21 @@ local cases = {
   {"quadrants-854x480.avi", 854, 480, 0}, {"clip.avi", 320, 240, 24}, {"clip.mp4", 320, 240, 24},
   {"clip.webm", 320, 240, 40},
 }
--- H.264, whose I420 the player converts itself; the raw 854-wide frame stays
--- last, for the check after the loop.
+-- H.264 at widths that are no multiple of 16, which the player takes as RGB24
+-- (clip.mp4 at 320 comes as I420, converted by the player); the raw 854-wide
+-- frame stays last, for the check after the loop.
 table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
 table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})
 for _, case in ipairs(cases) do
   local name, w, h, slack = case[1], case[2], case[3], case[4]
-  if not t.platform_gap(name) then
-    local texture = show(name)
-    local fw, fh, tw, th = p:GetVideoSize()
-    assert(fw == w and fh == h and tw == 1024 and th == 1024, name .. ": sizes " .. fw .. " " .. fh)
-    for _, probe in ipairs({{0.25, 0.25, R}, {0.75, 0.25, L}, {0.25, 0.75, B}, {0.75, 0.75, W},
-                            {0.02, 0.02, R}, {0.98, 0.98, W}}) do
-      t.pixel_is(texture, math.floor(w * probe[1]), math.floor(h * probe[2]), probe[3], slack, name)
-    end
-    p:StopGraph()
+  local texture = show(name)
+  local fw, fh, tw, th = p:GetVideoSize()
+  assert(fw == w and fh == h and tw == 1024 and th == 1024, name .. ": sizes " .. fw .. " " .. fh)
+  for _, probe in ipairs({{0.25, 0.25, R}, {0.75, 0.25, L}, {0.25, 0.75, B}, {0.75, 0.75, W},
+                          {0.02, 0.02, R}, {0.98, 0.98, W}}) do
+    t.pixel_is(texture, math.floor(w * probe[1]), math.floor(h * probe[2]), probe[3], slack, name)
   end
+  p:StopGraph()
 end
 
 -- The 854-wide frame left its pixels right of and below a smaller one.
