@@ -13,11 +13,12 @@ namespace {
 // failed allocation.
 //
 // Windows memory: only free blocks that can still take a GStreamer stack
-// count (freed players leave the space in pieces). A player took at most
-// 46 MiB of it (a 1080p H.264 file, playing); with two such stacks on top,
-// 64 MiB.
+// count (freed players leave the space in pieces). The hangs came with less
+// than 4 MiB left in the largest block; two stacks' worth, 16 MiB, keeps
+// twenty sound players alive at once. A player can take more (46 MiB for a
+// 1080p H.264 file, playing): near the end one render may still fail.
 constexpr size_t USABLE_BLOCK_BYTES = (size_t{8} << 20) + (size_t{64} << 10);
-constexpr size_t WINDOWS_MARGIN_BYTES = size_t{64} << 20;
+constexpr size_t WINDOWS_MARGIN_BYTES = size_t{16} << 20;
 // The Unix side: a player took at most 124 MiB (the same file); 160 MiB
 // leaves the game some for its own.
 constexpr uint64_t UNMAPPED_MARGIN_BYTES = uint64_t{160} << 20;
