@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "address_margin.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -186,6 +187,11 @@ int VelmoraNew(LuaState state)
         g_classRegistered ? HostOf(state)->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID) : nullptr;
     if (!metatable) {
         HostOf(state)->PrintMessage("Velmora: Cannot find the Velmora metatable.\n");
+        return 0;
+    }
+    // Wine hangs for good when a graph can no longer make its threads.
+    if (!RoomForAGraph()) {
+        HostOf(state)->PrintMessage("Velmora: Not enough address space left for another player.\n");
         return 0;
     }
     auto* record = new (std::nothrow) Velmora();

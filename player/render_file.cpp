@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "address_margin.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -332,7 +333,11 @@ int VelmoraRenderFile(LuaState state)
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     EmptyGraph(record->graphBuilder);
 
-    if (!usable || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
+    // Checked once the old graph has given back its threads: Wine hangs for
+    // good in RenderFile when the new graph cannot make them.
+    const bool room = RoomForAGraph();
+    if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
+    if (!usable || !room || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
         HostOf(state)->ReportError(kRenderFailed);
 
     record->hasVideo = RouteVideoToGrabber(record);

@@ -1,0 +1,81 @@
+-- The end of the address space: New and RenderFile refuse with a message
+-- where the platform would hang, and work again once space comes back.
+-- The host takes the free address space away (Host.ReserveAddressSpace), so
+-- the end comes after a few players rather than after twenty.
+local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
+
+local NO_PLAYER = "Velmora: Not enough address space left for another player.\n"
+local NO_RENDER = "Velmora: Not enough address space left to render the file.\n"
+local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
+local MB = 1024 * 1024
+local cases = {}
+
+local function render(player, name)
+  t.within(30, "RenderFile of " .. name, player.RenderFile, player, t.path(name))
+end
+
+local function only(list, expected, what)
+  assert(#list == #expected, string.format("%s: %d texts: %s", what, #list, table.concat(list, " | ")))
+  for i, text in ipairs(expected) do assert(list[i] == text, what .. ": " .. list[i]) end
+end
+
+-- Each refusal, and nothing left refused once the space is back.
+cases.refusals = function()
+  local p = Velmora.New()
+  Host.ReserveAddressSpace(8)
+  assert(Host.ProcessStats().largestFree <= 8 * MB, "the host left more than it was asked")
+
+  assert(Velmora.New() == nil, "New made a player in 8 MB")
+  only(t.new_messages(), {NO_PLAYER}, "New")
+  only(t.new_reports(), {}, "New's reports")
+
+  render(p, "clip.mp4")
+  only(t.new_messages(), {NO_RENDER}, "RenderFile")
+  only(t.new_reports(), {RENDER_FAILED}, "RenderFile's reports")
+  assert(p:IsVideo() == false and p:HasFilters() == false, "a refused RenderFile built a graph")
+
+  Host.ReleaseAddressSpace()
+  render(p, "clip.mp4")
+  assert(p:IsVideo() == true, "RenderFile failed with the space back")
+  assert(Velmora.New(), "New failed with the space back")
+  only(t.new_messages(), {}, "with the space back")
+  only(t.new_reports(), {}, "reports with the space back")
+end
+
+-- Players that play until the space runs out: the module refuses before the
+-- platform hangs, and dropping the players (and collecting) makes room again.
+cases.fill = function()
+  Host.ReserveAddressSpace(200)
+  local players, refused = {}, nil
+  for round = 1, 12 do
+    local p = t.within(30, "New, round " .. round, Velmora.New)
+    if p then
+      render(p, "clip.mp4")
+      t.within(30, "RunGraph, round " .. round, p.RunGraph, p)
+      players[#players + 1] = p
+    end
+    local printed = t.new_messages()
+    if #printed > 0 then
+      only(printed, {p and NO_RENDER or NO_PLAYER}, "round " .. round)
+      refused = round
+      break
+    end
+  end
+  assert(refused, "12 players played in 200 MB of address space")
+  assert(refused > 1, "not even one player played")
+  print(string.format("refused in round %d, %d players playing", refused, #players))
+  for i, p in ipairs(players) do t.within(30, "StopGraph of player " .. i, p.StopGraph, p) end
+  players = nil
+  t.within(60, "the collection of the players", collectgarbage, "collect")
+
+  local p = Velmora.New()
+  assert(p, "New failed after the players were collected")
+  render(p, "clip.mp4")
+  assert(p:IsVideo() == true, "RenderFile failed after the players were collected")
+  only(t.new_messages(), {}, "after the collection")
+  Host.ReleaseAddressSpace()
+end
+
+local case = assert(cases[arg[2]], "no case " .. tostring(arg[2]))
+case()
+print("address_space " .. arg[2] .. ": ok")
