@@ -15,8 +15,8 @@ typedef int (*LuaHandler)(LuaState state);
 
 // Host type codes, as ArgType gives them and TypeErrorMessage takes them.
 enum HostTypeCode {
-    HOST_TYPE_STRING = 1,
-    HOST_TYPE_NUMBER = 2,
+    kHostTypeString = 1,
+    kHostTypeNumber = 2,
 };
 
 class ILuaHost;

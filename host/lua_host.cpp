@@ -13,27 +13,27 @@ LuaHost* g_host = nullptr;
 // HostTypeCode's. 4 is not used, and a module's registered types (such as
 // 1540) lie far above.
 enum StandInTypeCode {
-    HOST_TYPE_NONE = 0,  // nil or no value
-    HOST_TYPE_BOOLEAN = 3,
-    HOST_TYPE_TABLE = 5,
-    HOST_TYPE_FUNCTION = 6,
-    HOST_TYPE_USERDATA = 7,  // a full userdata without a registered metatable
-    HOST_TYPE_THREAD = 8,
-    HOST_TYPE_LIGHTUSERDATA = 9,
+    kHostTypeNone = 0,  // nil or no value
+    kHostTypeBoolean = 3,
+    kHostTypeTable = 5,
+    kHostTypeFunction = 6,
+    kHostTypeUserdata = 7,  // a full userdata without a registered metatable
+    kHostTypeThread = 8,
+    kHostTypeLightuserdata = 9,
 };
 
 int CodeOfLuaType(int type)
 {
     switch (type) {
-    case LUA_TSTRING: return HOST_TYPE_STRING;
-    case LUA_TNUMBER: return HOST_TYPE_NUMBER;
-    case LUA_TBOOLEAN: return HOST_TYPE_BOOLEAN;
-    case LUA_TTABLE: return HOST_TYPE_TABLE;
-    case LUA_TFUNCTION: return HOST_TYPE_FUNCTION;
-    case LUA_TUSERDATA: return HOST_TYPE_USERDATA;
-    case LUA_TTHREAD: return HOST_TYPE_THREAD;
-    case LUA_TLIGHTUSERDATA: return HOST_TYPE_LIGHTUSERDATA;
-    default: return HOST_TYPE_NONE;
+    case LUA_TSTRING: return kHostTypeString;
+    case LUA_TNUMBER: return kHostTypeNumber;
+    case LUA_TBOOLEAN: return kHostTypeBoolean;
+    case LUA_TTABLE: return kHostTypeTable;
+    case LUA_TFUNCTION: return kHostTypeFunction;
+    case LUA_TUSERDATA: return kHostTypeUserdata;
+    case LUA_TTHREAD: return kHostTypeThread;
+    case LUA_TLIGHTUSERDATA: return kHostTypeLightuserdata;
+    default: return kHostTypeNone;
     }
 }
 
@@ -184,7 +184,7 @@ double LuaHost::ArgFloat(int position) { return lua_tonumber(L, position); }
 void* LuaHost::ArgUserData(int position)
 {
     if (lua_type(L, position) != LUA_TUSERDATA || lua_objlen(L, position) != sizeof(void*)) return nullptr;
-    if (ArgType(position) == HOST_TYPE_USERDATA) return nullptr;
+    if (ArgType(position) == kHostTypeUserdata) return nullptr;
     return *static_cast<void**>(lua_touserdata(L, position));
 }
 
@@ -222,8 +222,8 @@ const char* LuaHost::TypeErrorMessage(int code)
     std::string& text = typeMessages[code];
     if (text.empty()) {
         auto named = typeNames.find(code);
-        const char* name = code == HOST_TYPE_STRING ? "string"
-                         : code == HOST_TYPE_NUMBER ? "number"
+        const char* name = code == kHostTypeString ? "string"
+                         : code == kHostTypeNumber ? "number"
                          : named != typeNames.end() ? named->second.c_str() : "value";
         text = std::string(name) + " expected";
     }

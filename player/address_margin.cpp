@@ -17,11 +17,11 @@ namespace {
 // than 4 MiB left in the largest block; two stacks' worth, 16 MiB, keeps
 // twenty sound players alive at once. A player can take more (46 MiB for a
 // 1080p H.264 file, playing): near the end one render may still fail.
-constexpr size_t USABLE_BLOCK_BYTES = (size_t{8} << 20) + (size_t{64} << 10);
-constexpr size_t WINDOWS_MARGIN_BYTES = size_t{16} << 20;
+constexpr size_t kUsableBlockBytes = (size_t{8} << 20) + (size_t{64} << 10);
+constexpr size_t kWindowsMarginBytes = size_t{16} << 20;
 // The Unix side: a player took at most 124 MiB (the same file); 160 MiB
 // leaves the game some for its own.
-constexpr uint64_t UNMAPPED_MARGIN_BYTES = uint64_t{160} << 20;
+constexpr uint64_t kUnmappedMarginBytes = uint64_t{160} << 20;
 
 }  // namespace
 
@@ -29,10 +29,10 @@ bool RoomForAGraph()
 {
     size_t usable = 0;
     ForEachRegion([&](const MEMORY_BASIC_INFORMATION& region) {
-        if (region.State == MEM_FREE && region.RegionSize >= USABLE_BLOCK_BYTES) usable += region.RegionSize;
+        if (region.State == MEM_FREE && region.RegionSize >= kUsableBlockBytes) usable += region.RegionSize;
     });
     // On Windows every mapping is in VirtualQuery's view, and the second
     // test always holds.
     const uint64_t mapped = VirtualSize();
-    return usable >= WINDOWS_MARGIN_BYTES && mapped + UNMAPPED_MARGIN_BYTES <= kProcessAddressRange;
+    return usable >= kWindowsMarginBytes && mapped + kUnmappedMarginBytes <= kProcessAddressRange;
 }

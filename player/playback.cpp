@@ -12,7 +12,7 @@
 namespace {
 
 // The three state queries wait this long for the graph's answer.
-constexpr LONG STATE_TIMEOUT_MS = 10;
+constexpr LONG kStateTimeoutMs = 10;
 
 // Runs the graph from any state. From stopped it pauses first, as
 // DirectShow's own Run does: under Wine 10 with PulseAudio, a graph run
@@ -40,7 +40,7 @@ int IsGraphIn(LuaState state, FILTER_STATE wanted)
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
     OAFilterState current = State_Stopped;
-    if (FAILED(record->mediaControl->GetState(STATE_TIMEOUT_MS, &current))) {
+    if (FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current))) {
         HostOf(state)->PrintMessage("Velmora: Failed to get the state of the graph.\n");
         return 0;
     }
@@ -60,12 +60,12 @@ int GetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*get)(
 }
 
 // The range IBasicAudio takes, in hundredths of a decibel.
-constexpr long VOLUME_SILENT = -10000;
-constexpr long VOLUME_FULL = 0;
-constexpr long BALANCE_LEFT = -10000;
-constexpr long BALANCE_RIGHT = 10000;
+constexpr long kVolumeSilent = -10000;
+constexpr long kVolumeFull = 0;
+constexpr long kBalanceLeft = -10000;
+constexpr long kBalanceRight = 10000;
 // Beyond this a number does not survive the host's conversion to 32 bits.
-constexpr double LARGEST_LEVEL = 2147483647.0;
+constexpr double kLargestLevel = 2147483647.0;
 
 // A level outside the range, tested on the number as the script gave it
 // (NaN, infinities and numbers that wrap in 32 bits among them), leaves the
@@ -73,10 +73,10 @@ constexpr double LARGEST_LEVEL = 2147483647.0;
 int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept,
                   long lowest, long highest)
 {
-    Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
+    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
     if (!record) return 0;
     const double given = HostOf(state)->ArgFloat(2);
-    if (!(std::fabs(given) <= LARGEST_LEVEL)) return 0;
+    if (!(std::fabs(given) <= kLargestLevel)) return 0;
     const long level = HostOf(state)->ArgNumber(2);
     if (level < lowest || level > highest) return 0;
     record->*kept = level;
@@ -107,7 +107,7 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
 {
     if (!RunningOnWine()) return SetGraphPosition(record->mediaSeeking, position);
     OAFilterState before = State_Stopped;
-    const bool known = SUCCEEDED(record->mediaControl->GetState(STATE_TIMEOUT_MS, &before));
+    const bool known = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before));
     if (known && before == State_Stopped) return SetGraphPosition(record->mediaSeeking, position);
 
     const HRESULT stopped = record->mediaControl->Stop();
@@ -154,12 +154,12 @@ int VelmoraIsGraphStopped(LuaState state) { return IsGraphIn(state, State_Stoppe
 
 int VelmoraSetVolume(LuaState state)
 {
-    return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, VOLUME_SILENT, VOLUME_FULL);
+    return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, kVolumeSilent, kVolumeFull);
 }
 int VelmoraGetVolume(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Volume); }
 int VelmoraSetBalance(LuaState state)
 {
-    return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, BALANCE_LEFT, BALANCE_RIGHT);
+    return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, kBalanceLeft, kBalanceRight);
 }
 int VelmoraGetBalance(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Balance); }
 
@@ -192,7 +192,7 @@ int VelmoraGetRate(LuaState state)
 
 int VelmoraSetRate(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
+    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
     if (!record) return 0;
     record->mediaSeeking->SetRate(HostOf(state)->ArgFloat(2));
     return 0;
@@ -206,7 +206,7 @@ HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position)
 // NaN and infinities are no position; the others are held inside the file.
 int VelmoraSetCurrentPosition(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {HOST_TYPE_NUMBER});
+    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
     if (!record) return 0;
     LONGLONG duration = -1;
     if (FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;

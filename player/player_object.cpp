@@ -35,9 +35,9 @@ std::vector<LivePlayer> g_livePlayers;
 PlayerHandle g_lastHandle = 0;
 
 // The grabber calls BufferCB (not SampleCB): the mode SetCallback names 1.
-constexpr long GRABBER_BUFFER_CALLBACK = 1;
+constexpr long kGrabberBufferCallback = 1;
 // The one argument CreateTexture takes.
-constexpr int SURFACE_TEXTURE_KIND = 1;
+constexpr int kSurfaceTextureKind = 1;
 
 template <typename T>
 void ReleaseInterface(T*& pointer)
@@ -101,7 +101,7 @@ void SetUpGrabber(Velmora* record)
 
     record->sampleCallback.SetOwnerLock(&record->frameLock);
     record->sampleCallback.SetOwner(record);
-    Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, GRABBER_BUFFER_CALLBACK), "SetCallback");
+    Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, kGrabberBufferCallback), "SetCallback");
 }
 
 PlayerHandle Track(Velmora* record)
@@ -168,7 +168,7 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
 // being converted is waited out.
 void FreeRecord(Velmora* record)
 {
-    if (record->sampleGrabber) Traced(record->sampleGrabber->SetCallback(nullptr, GRABBER_BUFFER_CALLBACK), "SetCallback(null)");
+    if (record->sampleGrabber) Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
     {
         CLockGuard lock(&record->frameLock);
         record->sampleCallback.SetOwner(nullptr);
@@ -200,7 +200,7 @@ int VelmoraNew(LuaState state)
         return 0;
     }
     // Cleared, so that a texture drawn before the first frame is transparent.
-    record->frameBuffer = static_cast<uint8_t*>(calloc(1, FRAME_BUFFER_BYTES));
+    record->frameBuffer = static_cast<uint8_t*>(calloc(1, kFrameBufferBytes));
     if (!record->frameBuffer) {
         HostOf(state)->PrintMessage("Velmora: Cannot allocate the frame buffer.\n");
         FreeRecord(record);
@@ -215,7 +215,7 @@ int VelmoraNew(LuaState state)
 
     // Last, since a texture cannot be given back. Without the drawing surface
     // the player still plays; RenderVideo then draws nothing.
-    if (g_surface) record->textureId = g_surface->CreateTexture(SURFACE_TEXTURE_KIND);
+    if (g_surface) record->textureId = g_surface->CreateTexture(kSurfaceTextureKind);
 
     HostOf(state)->PushTypedUserData(metatable, reinterpret_cast<void*>(Track(record)));
     return 1;

@@ -24,9 +24,9 @@ const wchar_t kNullRendererName[] = L"NULL Renderer";
 const char kRenderFailed[] = "Unable to render the specified file.  This may be due to a missing codec.\n";
 
 // MAX_PATH wide characters, terminator included.
-constexpr int PATH_CHARACTERS = MAX_PATH;
+constexpr int kPathCharacters = MAX_PATH;
 // Deeper than any playback graph; a guard against a graph that loops.
-constexpr int MAX_STREAM_DEPTH = 32;
+constexpr int kMaxStreamDepth = 32;
 
 // A video renderer that the default graph built, and what fed it.
 struct VideoBranch {
@@ -53,7 +53,7 @@ const BITMAPINFOHEADER* PictureHeader(const AM_MEDIA_TYPE& type)
 // found by climbing through filters with one input and one output.
 size_t StreamIndex(ComPtr<IPin> pin)
 {
-    for (int depth = 0; depth < MAX_STREAM_DEPTH; depth++) {
+    for (int depth = 0; depth < kMaxStreamDepth; depth++) {
         PIN_INFO info = {};
         if (FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) return 0;
         ComPtr<IBaseFilter> filter;
@@ -311,23 +311,23 @@ void RecordGeometry(Velmora* record)
             header.biHeight == LONG_MIN ? 0 : header.biHeight < 0 ? -header.biHeight : header.biHeight;
         record->bytesPerPixel = header.biBitCount / 8;
     }
-    record->textureWidth = TEXTURE_SIDE;
-    record->textureHeight = TEXTURE_SIDE;
+    record->textureWidth = kTextureSide;
+    record->textureHeight = kTextureSide;
 }
 
 }  // namespace
 
 int VelmoraRenderFile(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {HOST_TYPE_STRING});
+    Velmora* record = CheckedRecord(state, {kHostTypeString});
     if (!record) return 0;
 
     // A path that does not fit, or does not convert, renders nothing rather
     // than a truncated or unterminated name; a device is never opened.
-    wchar_t path[PATH_CHARACTERS];
+    wchar_t path[kPathCharacters];
     const char* text = HostOf(state)->ArgString(2);
     const bool usable = text && !IsDevicePath(text) &&
-                        MultiByteToWideChar(CP_ACP, 0, text, -1, path, PATH_CHARACTERS) > 0;
+                        MultiByteToWideChar(CP_ACP, 0, text, -1, path, kPathCharacters) > 0;
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");

@@ -5,17 +5,17 @@
 int64_t SecondsToReferenceTime(double seconds)
 {
     // Largest whole number of seconds whose reference time fits in 64 bits.
-    constexpr double kLimit = static_cast<double>(INT64_MAX / REFERENCE_TIME_PER_SECOND);
+    constexpr double kLimit = static_cast<double>(INT64_MAX / kReferenceTimePerSecond);
     if (std::isnan(seconds)) return 0;
     const double whole = std::trunc(seconds);
-    if (whole >= kLimit) return static_cast<int64_t>(kLimit) * REFERENCE_TIME_PER_SECOND;
-    if (whole <= -kLimit) return -static_cast<int64_t>(kLimit) * REFERENCE_TIME_PER_SECOND;
-    return static_cast<int64_t>(whole) * REFERENCE_TIME_PER_SECOND;
+    if (whole >= kLimit) return static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
+    if (whole <= -kLimit) return -static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
+    return static_cast<int64_t>(whole) * kReferenceTimePerSecond;
 }
 
 float ReferenceTimeToSeconds(int64_t time)
 {
-    return static_cast<float>(static_cast<double>(time) / static_cast<double>(REFERENCE_TIME_PER_SECOND));
+    return static_cast<float>(static_cast<double>(time) / static_cast<double>(kReferenceTimePerSecond));
 }
 
 int32_t SaturatedSum(int32_t origin, int32_t extent)

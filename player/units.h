@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Reference time: signed 64-bit counts of 100 ns.
-constexpr int64_t REFERENCE_TIME_PER_SECOND = 10000000;
+constexpr int64_t kReferenceTimePerSecond = 10000000;
 
 // Seconds truncated toward zero to a whole second, then in reference time
 // (12.9 gives 120,000,000). Values beyond the range of reference time are

@@ -17,8 +17,8 @@
 #define VELMORA_CLASS_NAME "Velmora"
 
 // Side of the square texture and frame buffer, in pixels of 4 bytes.
-constexpr int32_t TEXTURE_SIDE = 1024;
-constexpr size_t FRAME_BUFFER_BYTES = size_t{TEXTURE_SIDE} * TEXTURE_SIDE * 4;
+constexpr int32_t kTextureSide = 1024;
+constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 
 // One per player object, owned by its userdata. Holds one reference on each
 // interface pointer, released in a fixed order by the collector.

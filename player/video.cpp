@@ -28,7 +28,7 @@ int VelmoraGetVideoSize(LuaState state)
 int VelmoraRenderVideo(LuaState state)
 {
     Velmora* record =
-        CheckedRecord(state, {HOST_TYPE_NUMBER, HOST_TYPE_NUMBER, HOST_TYPE_NUMBER, HOST_TYPE_NUMBER});
+        CheckedRecord(state, {kHostTypeNumber, kHostTypeNumber, kHostTypeNumber, kHostTypeNumber});
     // Without the engine's surface there is nothing to draw on.
     if (!record || !g_surface) return 0;
 

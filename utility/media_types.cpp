@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-const char g_mediaTypes[MEDIA_TYPE_COUNT][MEDIA_TYPE_CELL] = {
+const char g_mediaTypes[kMediaTypeCount][kMediaTypeCell] = {
     "wav", "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra", "ram", "mid",
     "midi", "au", "mp4", "m4a", "mkv", "avi", "mpg", "ogm", "flv",
 };
 
 // As long as a Windows path (MAX_PATH): no longer extension can be named.
-constexpr size_t EXTENSION_CHARACTERS = 260;
+constexpr size_t kExtensionCharacters = 260;
 
 bool HasMediaExtension(const char* name)
 {
-    char extension[EXTENSION_CHARACTERS];
+    char extension[kExtensionCharacters];
     std::memset(extension, 0, sizeof extension);
 
     const char* dot = std::strrchr(name, '.');
@@ -22,7 +22,7 @@ bool HasMediaExtension(const char* name)
         std::strncpy(extension, dot + 1, sizeof extension - 1);
     }
 
-    for (int i = 0; i < MEDIA_TYPE_COUNT; ++i) {
+    for (int i = 0; i < kMediaTypeCount; ++i) {
         if (std::strcmp(extension, g_mediaTypes[i]) == 0)
             return true;
     }

@@ -2,13 +2,13 @@
 #pragma once
 
 enum {
-    MEDIA_TYPE_COUNT = 19,
+    kMediaTypeCount = 19,
     // Four characters and the NUL.
-    MEDIA_TYPE_CELL = 5,
+    kMediaTypeCell = 5,
 };
 
 // Lower case, without the dot; this order is the order scripts see.
-extern const char g_mediaTypes[MEDIA_TYPE_COUNT][MEDIA_TYPE_CELL];
+extern const char g_mediaTypes[kMediaTypeCount][kMediaTypeCell];
 
 // Whether the text after the name's last dot is one of g_mediaTypes,
 // compared byte for byte, so case matters.

@@ -21,7 +21,7 @@ TEST(SecondsToReferenceTime, TruncatesTowardZeroToWholeSeconds)
 
 TEST(SecondsToReferenceTime, HoldsOutOfRangeValuesAtTheEnds)
 {
-    const int64_t top = (INT64_MAX / REFERENCE_TIME_PER_SECOND) * REFERENCE_TIME_PER_SECOND;
+    const int64_t top = (INT64_MAX / kReferenceTimePerSecond) * kReferenceTimePerSecond;
     EXPECT_EQ(SecondsToReferenceTime(1e300), top);
     EXPECT_EQ(SecondsToReferenceTime(std::numeric_limits<double>::infinity()), top);
     EXPECT_EQ(SecondsToReferenceTime(-1e300), -top);

@@ -68,11 +68,11 @@ TEST(HasMediaExtension, LongNameDoesNotOverflow)
 
 TEST(MediaTypes, FixedOrderAndCells)
 {
-    const char* expected[MEDIA_TYPE_COUNT] = {
+    const char* expected[kMediaTypeCount] = {
         "wav", "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra", "ram", "mid",
         "midi", "au", "mp4", "m4a", "mkv", "avi", "mpg", "ogm", "flv",
     };
-    for (int i = 0; i < MEDIA_TYPE_COUNT; ++i) {
+    for (int i = 0; i < kMediaTypeCount; ++i) {
         EXPECT_STREQ(g_mediaTypes[i], expected[i]);
         EXPECT_LE(std::strlen(g_mediaTypes[i]), 4u);
     }
