@@ -34,8 +34,10 @@ inline AddressSpace WalkAddressSpace()
 {
     AddressSpace space;
     ForEachRegion([&](const MEMORY_BASIC_INFORMATION& region) {
-        if (region.State == MEM_COMMIT) space.committed += region.RegionSize;
-        else if (region.State == MEM_RESERVE) space.reserved += region.RegionSize;
+        if (region.State == MEM_COMMIT)
+            space.committed += region.RegionSize;
+        else if (region.State == MEM_RESERVE)
+            space.reserved += region.RegionSize;
         else if (region.State == MEM_FREE) {
             space.free += region.RegionSize;
             if (region.RegionSize > space.largestFree) space.largestFree = region.RegionSize;

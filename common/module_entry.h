@@ -15,4 +15,7 @@ int ModuleStart(LuaState state);
 int ModuleClose(LuaState state);
 
 // The ILuaHost of a handler's state, asked anew for each host operation.
-inline ILuaHost* HostOf(LuaState state) { return g_moduleManager->HostFor(state); }
+inline ILuaHost* HostOf(LuaState state)
+{
+    return g_moduleManager->HostFor(state);
+}

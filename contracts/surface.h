@@ -13,8 +13,8 @@ public:
     virtual void SetDrawColor(int r, int g, int b, int a) = 0;
     // The texture's pixels become width x height RGBA pixels read from rgba,
     // rows top first; rgba is read during the call only.
-    virtual void UploadTextureRGBA(int id, const unsigned char* rgba, int width, int height,
-                                   int filtered, int replace) = 0;
+    virtual void UploadTextureRGBA(int id, const unsigned char* rgba, int width, int height, int filtered,
+                                   int replace) = 0;
     virtual void BindTexture(int id) = 0;
     // Draws the bound texture, whole, over the rectangle.
     virtual void DrawTexturedRectangle(int left, int top, int right, int bottom) = 0;

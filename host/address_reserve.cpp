@@ -52,8 +52,10 @@ size_t ReserveAddressSpace(size_t left)
         if (blocks[i].size > blocks[largest].size) largest = i;
     size_t taken = 0;
     for (size_t i = 0; i < blocks.size(); i++) {
-        if (i != largest) taken += Reserve(blocks[i].base, blocks[i].size);
-        else if (blocks[i].size > left) taken += Reserve(blocks[i].base + left, blocks[i].size - left);
+        if (i != largest)
+            taken += Reserve(blocks[i].base, blocks[i].size);
+        else if (blocks[i].size > left)
+            taken += Reserve(blocks[i].base + left, blocks[i].size - left);
     }
     return taken;
 }

@@ -70,7 +70,10 @@ public:
         Graphs().push_back(this);
     }
 
-    HRESULT Aggregate(IClassFactory* real) { return real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_)); }
+    HRESULT Aggregate(IClassFactory* real)
+    {
+        return real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_));
+    }
     IUnknown* Inner() const { return inner_; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -121,7 +124,9 @@ private:
 class CWatchFactory final : public IClassFactory {
 public:
     CWatchFactory(ComPtr<IClassFactory> real, bool refused, bool isGraph)
-        : real_(std::move(real)), refused_(refused), isGraph_(isGraph) {}
+        : real_(std::move(real)), refused_(refused), isGraph_(isGraph)
+    {
+    }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
@@ -184,7 +189,8 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
         HMODULE dll = LoadLibraryA(watched.dll);
         auto getClassObject = dll ? ProcAddress<GetClassObjectFn>(dll, "DllGetClassObject") : nullptr;
         ComPtr<IClassFactory> real;
-        if (!getClassObject || FAILED(getClassObject(*watched.clsid, IID_IClassFactory, reinterpret_cast<void**>(real.GetAddressOf())))) {
+        if (!getClassObject ||
+            FAILED(getClassObject(*watched.clsid, IID_IClassFactory, reinterpret_cast<void**>(real.GetAddressOf())))) {
             problem = std::string("no class object for ") + watched.name + " in " + watched.dll;
             StopWatching();
             return false;
@@ -195,7 +201,8 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
         ComPtr<IClassFactory> factory;
         factory.Attach(new CWatchFactory(std::move(real), refused, watched.clsid == &CLSID_FilterGraph));
         DWORD cookie = 0;
-        if (FAILED(CoRegisterClassObject(*watched.clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+        if (FAILED(CoRegisterClassObject(*watched.clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                         &cookie))) {
             problem = std::string("cannot register ") + watched.name;
             StopWatching();
             return false;
@@ -226,7 +233,8 @@ std::vector<std::vector<std::string>> WatchedGraphs()
         CLockGuard locked(&GraphsLock());
         for (COuter* outer : Graphs()) {
             ComPtr<IFilterGraph> graph;
-            if (outer->Inner()) outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
+            if (outer->Inner())
+                outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
             live.push_back(graph);
         }
     }

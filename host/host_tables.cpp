@@ -64,8 +64,7 @@ int HostSleep(lua_State* L)
 {
     const double ms = luaL_checknumber(L, 1);
     // NaN fails both tests.
-    if (!(ms >= 0 && ms <= kLongestSleepMs))
-        return luaL_argerror(L, 1, "milliseconds must be from 0 to 4294967294");
+    if (!(ms >= 0 && ms <= kLongestSleepMs)) return luaL_argerror(L, 1, "milliseconds must be from 0 to 4294967294");
     Sleep(static_cast<DWORD>(ms));
     return 0;
 }
@@ -111,16 +110,21 @@ int HostVolume(lua_State* L)
     const char* root = luaL_checkstring(L, 1);
     char label[MAX_PATH + 1] = "", fileSystem[MAX_PATH + 1] = "";
     lua_pushnumber(L, GetDriveTypeA(root));
-    if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, fileSystem,
-                               sizeof fileSystem))
+    if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem))
         label[0] = fileSystem[0] = '\0';
     lua_pushstring(L, fileSystem);
     lua_pushstring(L, label);
     return 3;
 }
 
-int HostPrinted(lua_State* L) { return PushTexts(L, g_tablesHost->printed); }
-int HostReported(lua_State* L) { return PushTexts(L, g_tablesHost->reported); }
+int HostPrinted(lua_State* L)
+{
+    return PushTexts(L, g_tablesHost->printed);
+}
+int HostReported(lua_State* L)
+{
+    return PushTexts(L, g_tablesHost->reported);
+}
 
 // Bytes of memory the process holds for itself (its private commit), or -1.
 double PrivateBytes()
@@ -349,7 +353,8 @@ int SurfaceSavePng(lua_State* L)
                               std::to_string(texture->width) + "x" + std::to_string(texture->height) + " texture");
     }
     std::string problem;
-    if (!WritePng(path, texture->pixels.data(), width, height, static_cast<size_t>(texture->width) * kBytesPerPixel, problem))
+    if (!WritePng(path, texture->pixels.data(), width, height, static_cast<size_t>(texture->width) * kBytesPerPixel,
+                  problem))
         return Failure(L, problem);
     lua_pushboolean(L, 1);
     return 1;
@@ -367,18 +372,26 @@ int SurfaceTextures(lua_State* L)
 void RegisterHostTables(lua_State* L, LuaHost& host)
 {
     g_tablesHost = &host;
-    const luaL_Reg hostFunctions[] = {
-        {"Sleep", HostSleep}, {"Clock", HostClock}, {"Printed", HostPrinted},
-        {"Reported", HostReported}, {"Tier0Errors", HostTier0Errors}, {"Graphs", HostGraphs},
-        {"TypeCode", HostMetaTableCode}, {"PrivateBytes", HostPrivateBytes},
-        {"SetFileAttributes", HostSetFileAttributes}, {"Volume", HostVolume}, {"Waiting", HostWaiting},
-        {"WineVersion", HostWineVersion}, {"ProcessStats", HostProcessStats},
-        {"ReserveAddressSpace", HostReserveAddressSpace}, {"ReleaseAddressSpace", HostReleaseAddressSpace},
-        {nullptr, nullptr}};
-    const luaL_Reg surfaceFunctions[] = {
-        {"Draws", SurfaceDraws}, {"DrawCount", SurfaceDrawCount}, {"Uploads", SurfaceUploads}, {"Pixel", SurfacePixel},
-        {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate}, {"SavePNG", SurfaceSavePng},
-        {nullptr, nullptr}};
+    const luaL_Reg hostFunctions[] = {{"Sleep", HostSleep},
+                                      {"Clock", HostClock},
+                                      {"Printed", HostPrinted},
+                                      {"Reported", HostReported},
+                                      {"Tier0Errors", HostTier0Errors},
+                                      {"Graphs", HostGraphs},
+                                      {"TypeCode", HostMetaTableCode},
+                                      {"PrivateBytes", HostPrivateBytes},
+                                      {"SetFileAttributes", HostSetFileAttributes},
+                                      {"Volume", HostVolume},
+                                      {"Waiting", HostWaiting},
+                                      {"WineVersion", HostWineVersion},
+                                      {"ProcessStats", HostProcessStats},
+                                      {"ReserveAddressSpace", HostReserveAddressSpace},
+                                      {"ReleaseAddressSpace", HostReleaseAddressSpace},
+                                      {nullptr, nullptr}};
+    const luaL_Reg surfaceFunctions[] = {{"Draws", SurfaceDraws},       {"DrawCount", SurfaceDrawCount},
+                                         {"Uploads", SurfaceUploads},   {"Pixel", SurfacePixel},
+                                         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate},
+                                         {"SavePNG", SurfaceSavePng},   {nullptr, nullptr}};
     luaL_register(L, "Host", hostFunctions);
     luaL_register(L, "Surface", surfaceFunctions);
     lua_pop(L, 2);

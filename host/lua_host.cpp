@@ -25,15 +25,24 @@ enum StandInTypeCode {
 int CodeOfLuaType(int type)
 {
     switch (type) {
-    case LUA_TSTRING: return kHostTypeString;
-    case LUA_TNUMBER: return kHostTypeNumber;
-    case LUA_TBOOLEAN: return kHostTypeBoolean;
-    case LUA_TTABLE: return kHostTypeTable;
-    case LUA_TFUNCTION: return kHostTypeFunction;
-    case LUA_TUSERDATA: return kHostTypeUserdata;
-    case LUA_TTHREAD: return kHostTypeThread;
-    case LUA_TLIGHTUSERDATA: return kHostTypeLightuserdata;
-    default: return kHostTypeNone;
+        case LUA_TSTRING:
+            return kHostTypeString;
+        case LUA_TNUMBER:
+            return kHostTypeNumber;
+        case LUA_TBOOLEAN:
+            return kHostTypeBoolean;
+        case LUA_TTABLE:
+            return kHostTypeTable;
+        case LUA_TFUNCTION:
+            return kHostTypeFunction;
+        case LUA_TUSERDATA:
+            return kHostTypeUserdata;
+        case LUA_TTHREAD:
+            return kHostTypeThread;
+        case LUA_TLIGHTUSERDATA:
+            return kHostTypeLightuserdata;
+        default:
+            return kHostTypeNone;
     }
 }
 
@@ -46,7 +55,10 @@ void Output(std::vector<std::string>& log, const char* text)
 
 }  // namespace
 
-LuaHost& HostOfState(lua_State*) { return *g_host; }
+LuaHost& HostOfState(lua_State*)
+{
+    return *g_host;
+}
 
 // --- tables ---------------------------------------------------------------
 
@@ -101,7 +113,10 @@ void LuaHostObject::SetFieldObject(const char* name, ILuaHostObject* object)
     lua_pop(L, 1);
 }
 
-void LuaHostObject::PushObject() { Push(); }
+void LuaHostObject::PushObject()
+{
+    Push();
+}
 
 // --- calls ----------------------------------------------------------------
 
@@ -156,9 +171,18 @@ bool LuaHost::Refuses(const char* operation) const
 
 // --- ILuaHost -------------------------------------------------------------
 
-ILuaHost* LuaHost::HostFor(LuaState) { return this; }
-LuaState LuaHost::StateOf() { return reinterpret_cast<LuaState>(L); }
-IHostModuleManager* LuaHost::ModuleManagerOf() { return this; }
+ILuaHost* LuaHost::HostFor(LuaState)
+{
+    return this;
+}
+LuaState LuaHost::StateOf()
+{
+    return reinterpret_cast<LuaState>(L);
+}
+IHostModuleManager* LuaHost::ModuleManagerOf()
+{
+    return this;
+}
 
 ILuaHostObject* LuaHost::FindGlobal(const char* name)
 {
@@ -178,8 +202,14 @@ const char* LuaHost::ArgString(int position)
     return lua_tostring(L, position);
 }
 
-int LuaHost::ArgNumber(int position) { return static_cast<int>(lua_tointeger(L, position)); }
-double LuaHost::ArgFloat(int position) { return lua_tonumber(L, position); }
+int LuaHost::ArgNumber(int position)
+{
+    return static_cast<int>(lua_tointeger(L, position));
+}
+double LuaHost::ArgFloat(int position)
+{
+    return lua_tonumber(L, position);
+}
 
 void* LuaHost::ArgUserData(int position)
 {
@@ -188,10 +218,22 @@ void* LuaHost::ArgUserData(int position)
     return *static_cast<void**>(lua_touserdata(L, position));
 }
 
-void LuaHost::PushBoolean(bool value) { lua_pushboolean(L, value); }
-void LuaHost::PushFloat(float value) { lua_pushnumber(L, value); }
-void LuaHost::PushText(const char* text) { lua_pushstring(L, text); }
-void LuaHost::PushInteger(int value) { lua_pushinteger(L, value); }
+void LuaHost::PushBoolean(bool value)
+{
+    lua_pushboolean(L, value);
+}
+void LuaHost::PushFloat(float value)
+{
+    lua_pushnumber(L, value);
+}
+void LuaHost::PushText(const char* text)
+{
+    lua_pushstring(L, text);
+}
+void LuaHost::PushInteger(int value)
+{
+    lua_pushinteger(L, value);
+}
 
 void LuaHost::SetGlobalNumberValue(const char* name, float value)
 {
@@ -222,9 +264,10 @@ const char* LuaHost::TypeErrorMessage(int code)
     std::string& text = typeMessages[code];
     if (text.empty()) {
         auto named = typeNames.find(code);
-        const char* name = code == kHostTypeString ? "string"
-                         : code == kHostTypeNumber ? "number"
-                         : named != typeNames.end() ? named->second.c_str() : "value";
+        const char* name = code == kHostTypeString    ? "string"
+                           : code == kHostTypeNumber  ? "number"
+                           : named != typeNames.end() ? named->second.c_str()
+                                                      : "value";
         text = std::string(name) + " expected";
     }
     return text.c_str();
@@ -284,7 +327,10 @@ ILuaHostObject* LuaHost::CreateTable()
     return Hand(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
-void LuaHost::ReportError(const char* text) { Output(reported, text); }
+void LuaHost::ReportError(const char* text)
+{
+    Output(reported, text);
+}
 
 void LuaHost::PrintMessage(const char* format, ...)
 {

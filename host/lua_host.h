@@ -98,8 +98,8 @@ private:
     lua_State* L;
     std::vector<LuaHostObject*> handedOut;
     CallScope* scope = nullptr;
-    std::map<int, std::string> typeNames;      // registered code -> metatable name
-    std::map<int, std::string> typeMessages;   // code -> TypeErrorMessage text
+    std::map<int, std::string> typeNames;     // registered code -> metatable name
+    std::map<int, std::string> typeMessages;  // code -> TypeErrorMessage text
 };
 
 // The host of the one state the program runs.

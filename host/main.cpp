@@ -37,7 +37,7 @@ typedef int (*CloseFn)(LuaState);
 
 struct Options {
     bool comMultiThreaded = false;
-    std::string surface;             // "", "missing", "no-factory", "no-interface"
+    std::string surface;  // "", "missing", "no-factory", "no-interface"
     bool allowDebug = false;
     bool threadedLoad = false;
     std::vector<std::string> refused;
@@ -77,14 +77,19 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i++) {
         const std::string option = argv[i];
         std::string value;
-        if (option == "--com=mta") options.comMultiThreaded = true;
+        if (option == "--com=mta")
+            options.comMultiThreaded = true;
         else if (OptionValue(option, "--surface", value) &&
                  (value == "missing" || value == "no-factory" || value == "no-interface"))
             options.surface = value;
-        else if (option == "--allowdebug") options.allowDebug = true;
-        else if (option == "--threaded-load") options.threadedLoad = true;
-        else if (OptionValue(option, "--refuse", value)) options.refused.push_back(value);
-        else if (option == "--watch") options.watch = true;
+        else if (option == "--allowdebug")
+            options.allowDebug = true;
+        else if (option == "--threaded-load")
+            options.threadedLoad = true;
+        else if (OptionValue(option, "--refuse", value))
+            options.refused.push_back(value);
+        else if (option == "--watch")
+            options.watch = true;
         else if (OptionValue(option, "--refuse-class", value)) {
             options.watch = true;
             options.watchSettings.refusedClass = value;
@@ -98,8 +103,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem)
                 problem = "--watchdog needs a number of seconds above 0, not " + value;
                 return false;
             }
-        }
-        else {
+        } else {
             problem = "unknown option " + option;
             return false;
         }

@@ -12,8 +12,8 @@ namespace {
 // Everything below is shared by the scripting thread and the watchdog's
 // thread, and read or written only under g_lock.
 CLock g_lock;
-HANDLE g_changed = nullptr;  // set when a deadline changes; null until the thread runs
-ULONGLONG g_runDeadline = 0;   // GetTickCount64 times; 0 for none
+HANDLE g_changed = nullptr;   // set when a deadline changes; null until the thread runs
+ULONGLONG g_runDeadline = 0;  // GetTickCount64 times; 0 for none
 ULONGLONG g_waitDeadline = 0;
 std::string g_phase = "the host to start";
 ULONGLONG g_phaseSince = GetTickCount64();
@@ -74,7 +74,10 @@ void DeadlinesChanged()
     SetEvent(g_changed);
 }
 
-ULONGLONG After(double seconds) { return GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0); }
+ULONGLONG After(double seconds)
+{
+    return GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0);
+}
 
 }  // namespace
 

@@ -16,8 +16,8 @@ int32_t DibStride(int32_t width, int32_t bytesPerPixel);
 // The order of a frame's rows in memory. A DIB is bottom-up unless its
 // height is negative; DirectShow allows both for RGB on every platform.
 enum class RowOrder {
-  kBottomUp,  // the picture's top row is the last in memory
-  kTopDown,   // the picture's top row comes first; drawn as it lies, no flip
+    kBottomUp,  // the picture's top row is the last in memory
+    kTopDown,   // the picture's top row comes first; drawn as it lies, no flip
 };
 
 // Converts a BGR frame of width x height pixels (bytesPerPixel bytes each,
@@ -28,16 +28,15 @@ enum class RowOrder {
 // writes within dest; pixels outside the frame keep what they held. Nothing
 // is written for a non-positive size or length. Uses the fastest kernel this
 // processor has.
-void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                  int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight,
-                  RowOrder order = RowOrder::kBottomUp);
+void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
+                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp);
 
 // The kernels ConvertFrame chooses from; all give the same bytes.
 enum class ConvertPath {
-  kReference,  // the plain per-byte loop
-  kScalar,     // one 32-bit load, byte swap and alpha per pixel (any x86)
-  kSsse3,      // pshufb, 16 pixels a step
-  kAvx2,       // vpshufb, 8 pixels a step
+    kReference,  // the plain per-byte loop
+    kScalar,     // one 32-bit load, byte swap and alpha per pixel (any x86)
+    kSsse3,      // pshufb, 16 pixels a step
+    kAvx2,       // vpshufb, 8 pixels a step
 };
 
 // The path ConvertFrame takes on this processor.
@@ -50,11 +49,10 @@ const char* ConvertPathName(ConvertPath path);
 
 // ConvertFrame through the given path, for tests and benchmarks. Returns
 // false, writing nothing, when the path is not available here.
-bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width,
-                      int32_t height, int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth,
-                      int32_t destHeight, RowOrder order = RowOrder::kBottomUp);
+bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width, int32_t height,
+                      int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                      RowOrder order = RowOrder::kBottomUp);
 
 // The plain per-byte conversion every other path must match.
-void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                           int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth,
-                           int32_t destHeight, RowOrder order = RowOrder::kBottomUp);
+void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
+                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp);

@@ -23,7 +23,11 @@ public:
     ScopedMediaType& operator=(const ScopedMediaType&) = delete;
 
     // For a call that fills a media type: what it held before is freed.
-    AM_MEDIA_TYPE* Receive() { Clear(); return &type_; }
+    AM_MEDIA_TYPE* Receive()
+    {
+        Clear();
+        return &type_;
+    }
     const AM_MEDIA_TYPE& get() const { return type_; }
 
 private:

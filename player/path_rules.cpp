@@ -6,7 +6,10 @@
 
 namespace {
 
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
+bool IsSlash(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool SameLetters(const std::string& a, const char* b)
 {
@@ -21,7 +24,7 @@ bool InDeviceNamespace(const char* path)
     if (strnlen(path, 4) < 4 || !IsSlash(path[0]) || !IsSlash(path[3])) return false;
     const char second = path[1], third = path[2];
     if (IsSlash(second) && third == '.') return true;  // \\.\name
-    if (second == '?' && third == '?') return true;     // \??\name
+    if (second == '?' && third == '?') return true;    // \??\name
     if (!IsSlash(second) || third != '?') return false;
     // \\?\ leaves names alone: only C:\... and UNC\... are files.
     const char* rest = path + 4;

@@ -70,8 +70,8 @@ constexpr double kLargestLevel = 2147483647.0;
 // A level outside the range, tested on the number as the script gave it
 // (NaN, infinities and numbers that wrap in 32 bits among them), leaves the
 // level as it was. An accepted one is kept for the files rendered later.
-int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept,
-                  long lowest, long highest)
+int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept, long lowest,
+                  long highest)
 {
     Velmora* record = CheckedRecord(state, {kHostTypeNumber});
     if (!record) return 0;
@@ -148,22 +148,40 @@ int VelmoraPauseGraph(LuaState state)
     return ChangeState(state, &IMediaControl::Pause, "Velmora: Failed to pause the graph.\n");
 }
 
-int VelmoraIsGraphPaused(LuaState state) { return IsGraphIn(state, State_Paused); }
-int VelmoraIsGraphRunning(LuaState state) { return IsGraphIn(state, State_Running); }
-int VelmoraIsGraphStopped(LuaState state) { return IsGraphIn(state, State_Stopped); }
+int VelmoraIsGraphPaused(LuaState state)
+{
+    return IsGraphIn(state, State_Paused);
+}
+int VelmoraIsGraphRunning(LuaState state)
+{
+    return IsGraphIn(state, State_Running);
+}
+int VelmoraIsGraphStopped(LuaState state)
+{
+    return IsGraphIn(state, State_Stopped);
+}
 
 int VelmoraSetVolume(LuaState state)
 {
     return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, kVolumeSilent, kVolumeFull);
 }
-int VelmoraGetVolume(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Volume); }
+int VelmoraGetVolume(LuaState state)
+{
+    return GetAudioLevel(state, &IBasicAudio::get_Volume);
+}
 int VelmoraSetBalance(LuaState state)
 {
     return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, kBalanceLeft, kBalanceRight);
 }
-int VelmoraGetBalance(LuaState state) { return GetAudioLevel(state, &IBasicAudio::get_Balance); }
+int VelmoraGetBalance(LuaState state)
+{
+    return GetAudioLevel(state, &IBasicAudio::get_Balance);
+}
 
-int VelmoraGetDuration(LuaState state) { return GetTime(state, &IMediaSeeking::GetDuration); }
+int VelmoraGetDuration(LuaState state)
+{
+    return GetTime(state, &IMediaSeeking::GetDuration);
+}
 // Held at the duration: after the end of a file Wine 10's graph goes on
 // counting the clock's time as position.
 int VelmoraGetCurrentPosition(LuaState state)
@@ -178,7 +196,10 @@ int VelmoraGetCurrentPosition(LuaState state)
     HostOf(state)->PushFloat(ReferenceTimeToSeconds(position));
     return 1;
 }
-int VelmoraGetStopPosition(LuaState state) { return GetTime(state, &IMediaSeeking::GetStopPosition); }
+int VelmoraGetStopPosition(LuaState state)
+{
+    return GetTime(state, &IMediaSeeking::GetStopPosition);
+}
 
 int VelmoraGetRate(LuaState state)
 {

@@ -67,16 +67,19 @@ const char* CreateGraph(Velmora* record)
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&record->graphBuilder))))
         return "Velmora: Cannot create the graph builder.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&record->mediaControl))))
+    if (FAILED(
+            record->graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&record->mediaControl))))
         return "Velmora: Cannot retreive the IMediaControl interface.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&record->mediaSeeking))))
+    if (FAILED(
+            record->graphBuilder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&record->mediaSeeking))))
         return "Velmora: Cannot retreive the IMediaSeeking interface.\n";
     if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&record->basicAudio))))
         return "Velmora: Cannot retreive the IBasicAudio interface.\n";
     if (FAILED(CoCreateInstance(kSampleGrabberClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&record->grabberFilter))))
         return "Velmora: Cannot create the sample grabber filter.\n";
-    if (FAILED(record->grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&record->sampleGrabber))))
+    if (FAILED(record->grabberFilter->QueryInterface(IID_ISampleGrabber,
+                                                     reinterpret_cast<void**>(&record->sampleGrabber))))
         return "Velmora: Cannot retreive the ISampleGrabber interface.\n";
     if (FAILED(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&record->nullRenderer))))
@@ -155,8 +158,8 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
         position++;
     }
     Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
-    if (!record || !record->graphBuilder || !record->basicAudio ||
-        !record->mediaControl || !record->mediaSeeking || !record->sampleGrabber) {
+    if (!record || !record->graphBuilder || !record->basicAudio || !record->mediaControl || !record->mediaSeeking ||
+        !record->sampleGrabber) {
         HostOf(state)->PrintMessage("Velmora: Invalid Velmora structure.\n");
         return nullptr;
     }
@@ -168,7 +171,8 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
 // being converted is waited out.
 void FreeRecord(Velmora* record)
 {
-    if (record->sampleGrabber) Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
+    if (record->sampleGrabber)
+        Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
     {
         CLockGuard lock(&record->frameLock);
         record->sampleCallback.SetOwner(nullptr);

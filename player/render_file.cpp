@@ -157,8 +157,8 @@ const YuvSubtype* FindYuvSubtype(const GUID& subtype)
 
 bool IsRgbSubtype(const GUID& s)
 {
-    return s == MEDIASUBTYPE_RGB24 || s == MEDIASUBTYPE_RGB32 || s == MEDIASUBTYPE_ARGB32 ||
-           s == MEDIASUBTYPE_RGB565 || s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
+    return s == MEDIASUBTYPE_RGB24 || s == MEDIASUBTYPE_RGB32 || s == MEDIASUBTYPE_ARGB32 || s == MEDIASUBTYPE_RGB565 ||
+           s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
 }
 
 // Decoded YUV is taken only at widths that are a multiple of this. Under
@@ -229,8 +229,7 @@ ComPtr<IPin> FindLooseVideoPin(IGraphBuilder* graph)
             if (SUCCEEDED(output->ConnectedTo(&peer))) continue;
             ComPtr<IEnumMediaTypes> types;
             AM_MEDIA_TYPE* offered = nullptr;
-            if (FAILED(output->EnumMediaTypes(&types)) || !types || types->Next(1, &offered, nullptr) != S_OK)
-                continue;
+            if (FAILED(output->EnumMediaTypes(&types)) || !types || types->Next(1, &offered, nullptr) != S_OK) continue;
             ScopedMediaType type(offered);
             if (type.get().majortype == MEDIATYPE_Video) return output;
         }
@@ -307,8 +306,9 @@ void RecordGeometry(Velmora* record)
         // A negative height is a top-down DIB; the lowest LONG has no
         // positive height and leaves the frame undrawn.
         record->videoTopDown = header.biHeight < 0;
-        record->videoHeight =
-            header.biHeight == LONG_MIN ? 0 : header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        record->videoHeight = header.biHeight == LONG_MIN ? 0
+                              : header.biHeight < 0       ? -header.biHeight
+                                                          : header.biHeight;
         record->bytesPerPixel = header.biBitCount / 8;
     }
     record->textureWidth = kTextureSide;
@@ -326,8 +326,8 @@ int VelmoraRenderFile(LuaState state)
     // than a truncated or unterminated name; a device is never opened.
     wchar_t path[kPathCharacters];
     const char* text = HostOf(state)->ArgString(2);
-    const bool usable = text && !IsDevicePath(text) &&
-                        MultiByteToWideChar(CP_ACP, 0, text, -1, path, kPathCharacters) > 0;
+    const bool usable =
+        text && !IsDevicePath(text) && MultiByteToWideChar(CP_ACP, 0, text, -1, path, kPathCharacters) > 0;
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");

@@ -16,11 +16,20 @@ STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CSampleCallback::AddRef() { return static_cast<ULONG>(++refCount); }
+STDMETHODIMP_(ULONG) CSampleCallback::AddRef()
+{
+    return static_cast<ULONG>(++refCount);
+}
 
-STDMETHODIMP_(ULONG) CSampleCallback::Release() { return static_cast<ULONG>(--refCount); }
+STDMETHODIMP_(ULONG) CSampleCallback::Release()
+{
+    return static_cast<ULONG>(--refCount);
+}
 
-STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*) { return S_OK; }
+STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)
+{
+    return S_OK;
+}
 
 STDMETHODIMP CSampleCallback::BufferCB(double, BYTE* buffer, long length)
 {
@@ -30,8 +39,8 @@ STDMETHODIMP CSampleCallback::BufferCB(double, BYTE* buffer, long length)
         ConvertYuvFrame(owner->yuvFormat, buffer, length, owner->videoWidth, owner->videoHeight, owner->yuvColour,
                         owner->frameBuffer, owner->textureWidth, owner->textureHeight);
     else
-        ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel,
-                     owner->frameBuffer, owner->textureWidth, owner->textureHeight,
+        ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel, owner->frameBuffer,
+                     owner->textureWidth, owner->textureHeight,
                      owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
     return S_OK;
 }

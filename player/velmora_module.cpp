@@ -51,8 +51,7 @@ const Method kMethods[] = {
 void RegisterVelmoraClass(ILuaHost* host)
 {
     host->CreateGlobalTable(VELMORA_CLASS_NAME);
-    if (ILuaHostObject* global = host->FindGlobal(VELMORA_CLASS_NAME))
-        global->SetFieldFunction("New", VelmoraNew);
+    if (ILuaHostObject* global = host->FindGlobal(VELMORA_CLASS_NAME)) global->SetFieldFunction("New", VelmoraNew);
     ILuaHostObject* metatable = host->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID);
     if (!metatable) return;
     metatable->SetFieldFunction("__gc", VelmoraCollect);

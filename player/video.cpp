@@ -27,8 +27,7 @@ int VelmoraGetVideoSize(LuaState state)
 
 int VelmoraRenderVideo(LuaState state)
 {
-    Velmora* record =
-        CheckedRecord(state, {kHostTypeNumber, kHostTypeNumber, kHostTypeNumber, kHostTypeNumber});
+    Velmora* record = CheckedRecord(state, {kHostTypeNumber, kHostTypeNumber, kHostTypeNumber, kHostTypeNumber});
     // Without the engine's surface there is nothing to draw on.
     if (!record || !g_surface) return 0;
 

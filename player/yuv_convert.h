@@ -24,8 +24,8 @@ enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };
 // The colour matrix and range the picture was encoded with.
 enum class YuvMatrix { kBt601, kBt709 };
 struct YuvColour {
-  YuvMatrix matrix;
-  bool fullRange;  // 0-255 rather than 16-235 (chroma 16-240)
+    YuvMatrix matrix;
+    bool fullRange;  // 0-255 rather than 16-235 (chroma 16-240)
 };
 
 // The colour the platform's converter gives the RGB24 path for a stream
@@ -46,13 +46,11 @@ int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height);
 // destWidth x destHeight pixels (rows destWidth * 4 bytes apart), scaled
 // down to fit as ConvertFrame does, each output pixel taking the nearest
 // source luma and chroma sample. Writes nothing when length fits no layout.
-void ConvertYuvFrame(YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
-                     int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth,
-                     int32_t destHeight);
+void ConvertYuvFrame(YuvFormat format, const uint8_t* src, int32_t length, int32_t width, int32_t height,
+                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight);
 
 // ConvertYuvFrame through the given path; the reference and scalar paths
 // are the same portable rows. False, writing nothing, when the path is not
 // available here.
-bool ConvertYuvFrameWith(ConvertPath path, YuvFormat format, const uint8_t* src, int32_t length,
-                         int32_t width, int32_t height, YuvColour colour, uint8_t* dest,
-                         int32_t destWidth, int32_t destHeight);
+bool ConvertYuvFrameWith(ConvertPath path, YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
+                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight);

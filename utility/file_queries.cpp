@@ -15,34 +15,28 @@
 int FindMedia(LuaState state)
 {
     const char* folder = HostOf(state)->ArgString(1);
-    if (folder == nullptr)
-        return 0;
+    if (folder == nullptr) return 0;
 
     WIN32_FIND_DATAA filedata;
     std::memset(&filedata, 0, sizeof filedata);
     char filename[MAX_PATH];
     // A folder too long for the pattern would search a cut path: no result.
     const int written = std::snprintf(filename, sizeof filename, "%s\\*", folder);
-    if (written < 0 || written >= static_cast<int>(sizeof filename))
-        return 0;
+    if (written < 0 || written >= static_cast<int>(sizeof filename)) return 0;
 
     ScopedFindHandle search(FindFirstFileA(filename, &filedata));
-    if (!search.valid())
-        return 0;
+    if (!search.valid()) return 0;
 
     ILuaHostObject* folders = HostOf(state)->CreateTable();
     ILuaHostObject* media = HostOf(state)->CreateTable();
-    if (folders == nullptr || media == nullptr)
-        return 0;
+    if (folders == nullptr || media == nullptr) return 0;
 
     float folderCount = 0.0f;
     float mediaCount = 0.0f;
     do {
         const char* entry = filedata.cFileName;
-        if (entry[0] == '.')
-            continue;  // ".", ".." and dot-names
-        if ((filedata.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
-            continue;
+        if (entry[0] == '.') continue;  // ".", ".." and dot-names
+        if ((filedata.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
         if ((filedata.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             folderCount += 1.0f;
             folders->SetIndexText(folderCount, entry);
@@ -64,19 +58,16 @@ int FindDrives(LuaState state)
     DWORD mask = GetLogicalDrives();
 
     ILuaHostObject* drives = HostOf(state)->CreateTable();
-    if (drives == nullptr)
-        return 0;
+    if (drives == nullptr) return 0;
 
     for (; mask != 0; mask >>= 1, ++letterIndex) {
-        if ((mask & 1) == 0)
-            continue;
+        if ((mask & 1) == 0) continue;
 
         char path[4];
         std::snprintf(path, sizeof path, "%c", 'A' + letterIndex);
 
         ILuaHostObject* drive = HostOf(state)->CreateTable();
-        if (drive == nullptr)
-            continue;  // left out; keys stay consecutive
+        if (drive == nullptr) continue;  // left out; keys stay consecutive
 
         drive->SetFieldText("letter", path);
 
@@ -107,21 +98,18 @@ int FindDrives(LuaState state)
 int GetMediaSize(LuaState state)
 {
     const char* path = HostOf(state)->ArgString(1);
-    if (path == nullptr)
-        return 0;
+    if (path == nullptr) return 0;
 
     ScopedKernelHandle file(
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return 0;
+    if (!file.valid()) return 0;
 
     // The high part too, so files of 4 GiB and more report their size.
     // A low part of all ones is also a valid size; only the error tells.
     DWORD high = 0;
     SetLastError(NO_ERROR);
     const DWORD low = GetFileSize(file.get(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        return 0;
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
 
     const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
     HostOf(state)->PushFloat(FileSizeToFloat(size));

@@ -3,8 +3,8 @@
 #include <cstring>
 
 const char g_mediaTypes[kMediaTypeCount][kMediaTypeCell] = {
-    "wav", "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra", "ram", "mid",
-    "midi", "au", "mp4", "m4a", "mkv", "avi", "mpg", "ogm", "flv",
+    "wav",  "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra",  "ram", "mid",
+    "midi", "au",  "mp4", "m4a", "mkv", "avi",  "mpg",  "ogm", "flv",
 };
 
 // As long as a Windows path (MAX_PATH): no longer extension can be named.
@@ -23,8 +23,7 @@ bool HasMediaExtension(const char* name)
     }
 
     for (int i = 0; i < kMediaTypeCount; ++i) {
-        if (std::strcmp(extension, g_mediaTypes[i]) == 0)
-            return true;
+        if (std::strcmp(extension, g_mediaTypes[i]) == 0) return true;
     }
     return false;
 }

@@ -11,7 +11,7 @@ namespace {
 // Both 0 until the first start; only the scripting thread touches them.
 std::uint64_t g_perfFrequency = 0;
 std::uint64_t g_perfStart = 0;
-}
+}  // namespace
 
 int PerformanceStart(LuaState)
 {

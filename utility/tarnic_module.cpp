@@ -37,8 +37,7 @@ int ModuleStart(LuaState state)
 
         ILuaHostObject* types = HostOf(state)->CreateTable();
         if (types != nullptr) {
-            for (int i = 1; i <= kMediaTypeCount; ++i)
-                types->SetIndexText(static_cast<float>(i), g_mediaTypes[i - 1]);
+            for (int i = 1; i <= kMediaTypeCount; ++i) types->SetIndexText(static_cast<float>(i), g_mediaTypes[i - 1]);
             tarnic->SetFieldObject("MediaTypes", types);
         }
     }

@@ -1,2 +1,5 @@
 // A surface module without the "CreateInterface" export.
-extern "C" __declspec(dllexport) int StandInSurfaceWithoutFactory() { return 0; }
+extern "C" __declspec(dllexport) int StandInSurfaceWithoutFactory()
+{
+    return 0;
+}

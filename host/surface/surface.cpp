@@ -17,7 +17,10 @@ class StandInSurface : public IVguiSurface {
 public:
     void SetDrawColor(int r, int g, int b, int a) override
     {
-        color[0] = r; color[1] = g; color[2] = b; color[3] = a;
+        color[0] = r;
+        color[1] = g;
+        color[2] = b;
+        color[3] = a;
     }
 
     void UploadTextureRGBA(int id, const unsigned char* rgba, int width, int height, int, int) override

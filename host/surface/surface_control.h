@@ -17,7 +17,7 @@ struct SurfaceTexture {
     int width = 0;
     int height = 0;
     int uploads = 0;
-    bool invalid = false;  // set by a test: the surface then calls it not drawable
+    bool invalid = false;               // set by a test: the surface then calls it not drawable
     std::vector<unsigned char> pixels;  // RGBA, rows top first
 };
 
@@ -26,8 +26,8 @@ struct SurfaceTexture {
 constexpr size_t kKeptDraws = 1000;
 
 struct SurfaceRecord {
-    std::deque<SurfaceDraw> draws;  // the latest kKeptDraws, oldest first
-    unsigned long long drawCount = 0;  // every draw ever made
+    std::deque<SurfaceDraw> draws;         // the latest kKeptDraws, oldest first
+    unsigned long long drawCount = 0;      // every draw ever made
     std::vector<SurfaceTexture> textures;  // index = id - 1
 };
 

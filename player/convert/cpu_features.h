@@ -4,9 +4,9 @@
 namespace convert {
 
 struct CpuFeatures {
-  bool ssse3 = false;
-  // AVX2, and an OS that saves the ymm registers.
-  bool avx2 = false;
+    bool ssse3 = false;
+    // AVX2, and an OS that saves the ymm registers.
+    bool avx2 = false;
 };
 
 // All false where the processor is not x86.

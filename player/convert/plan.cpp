@@ -2,103 +2,107 @@
 
 #include "frame_convert.h"
 
-int32_t DibStride(int32_t width, int32_t bytesPerPixel) {
-  if (width <= 0 || bytesPerPixel <= 0) return 0;
-  // Both factors fit in 31 bits, so the product and the padding fit in 64.
-  const int64_t stride = (static_cast<int64_t>(width) * bytesPerPixel + 3) & ~int64_t{3};
-  if (stride > INT32_MAX) return 0;
-  return static_cast<int32_t>(stride);
+int32_t DibStride(int32_t width, int32_t bytesPerPixel)
+{
+    if (width <= 0 || bytesPerPixel <= 0) return 0;
+    // Both factors fit in 31 bits, so the product and the padding fit in 64.
+    const int64_t stride = (static_cast<int64_t>(width) * bytesPerPixel + 3) & ~int64_t{3};
+    if (stride > INT32_MAX) return 0;
+    return static_cast<int32_t>(stride);
 }
 
 namespace convert {
 
-void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_t& oh) {
-  // The scale is min(dw / w, dh / h); the comparison dw * h <= dh * w picks
-  // the limiting side without division.
-  ow = w;
-  oh = h;
-  if (w > dw || h > dh) {
-    if (dw * h <= dh * w) {
-      ow = dw;
-      oh = h * dw / w;
-    } else {
-      oh = dh;
-      ow = w * dh / h;
+void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_t& oh)
+{
+    // The scale is min(dw / w, dh / h); the comparison dw * h <= dh * w picks
+    // the limiting side without division.
+    ow = w;
+    oh = h;
+    if (w > dw || h > dh) {
+        if (dw * h <= dh * w) {
+            ow = dw;
+            oh = h * dw / w;
+        } else {
+            oh = dh;
+            ow = w * dh / h;
+        }
+        if (ow < 1) ow = 1;
+        if (oh < 1) oh = 1;
     }
-    if (ow < 1) ow = 1;
-    if (oh < 1) oh = 1;
-  }
 }
 
-bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-               int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
-               RowOrder order, FramePlan& plan) {
-  if (src == nullptr || dest == nullptr) return false;
-  if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
-  // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
-  if (bytesPerPixel < kReadBytesPerPixel) return false;
-  plan.stride = DibStride(width, bytesPerPixel);
-  if (plan.stride == 0) return false;
+bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
+               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, FramePlan& plan)
+{
+    if (src == nullptr || dest == nullptr) return false;
+    if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
+    // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
+    if (bytesPerPixel < kReadBytesPerPixel) return false;
+    plan.stride = DibStride(width, bytesPerPixel);
+    if (plan.stride == 0) return false;
 
-  const int64_t w = width, h = height;
-  int64_t ow, oh;
-  FitInside(w, h, destWidth, destHeight, ow, oh);
-  plan.rowBytes = w * kReadBytesPerPixel;
-  plan.w = w;
-  plan.h = h;
-  plan.dw = destWidth;
-  plan.ow = ow;
-  plan.oh = oh;
-  plan.order = order;
-  return true;
+    const int64_t w = width, h = height;
+    int64_t ow, oh;
+    FitInside(w, h, destWidth, destHeight, ow, oh);
+    plan.rowBytes = w * kReadBytesPerPixel;
+    plan.w = w;
+    plan.h = h;
+    plan.dw = destWidth;
+    plan.ow = ow;
+    plan.oh = oh;
+    plan.order = order;
+    return true;
 }
 
-int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length) {
-  const int64_t pictureRow = SourceIndex(y, plan.h, plan.oh);
-  const int64_t memoryRow = plan.order == RowOrder::kTopDown ? pictureRow : plan.h - 1 - pictureRow;
-  const int64_t start = memoryRow * plan.stride;
-  return start + plan.rowBytes <= length ? start : -1;
+int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length)
+{
+    const int64_t pictureRow = SourceIndex(y, plan.h, plan.oh);
+    const int64_t memoryRow = plan.order == RowOrder::kTopDown ? pictureRow : plan.h - 1 - pictureRow;
+    const int64_t start = memoryRow * plan.stride;
+    return start + plan.rowBytes <= length ? start : -1;
 }
 
 // The shuffle masks for the sampled columns, when their groups fit in one or
 // two 16-byte loads; rowBytes bounds the loads.
-void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c) {
-  c.n = n;
-  // Below w * 3, which is below the stride, so 32 bits hold it.
-  for (int32_t i = 0; i < n; ++i) c.offsets[i] = static_cast<uint32_t>(SourceColumnOffset(plan, x0 + i));
+void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c)
+{
+    c.n = n;
+    // Below w * 3, which is below the stride, so 32 bits hold it.
+    for (int32_t i = 0; i < n; ++i) c.offsets[i] = static_cast<uint32_t>(SourceColumnOffset(plan, x0 + i));
 
-  c.groups = 0;
-  c.loads = 0;
-  const int32_t groups = c.n / kGroupPixels;
-  // Bytes from a group's first sampled pixel to the end of its last.
-  int64_t span = 0;
-  for (int32_t g = 0; g < groups; ++g) {
-    const uint32_t* o = c.offsets + g * kGroupPixels;
-    const int64_t s = int64_t{o[kGroupPixels - 1]} - o[0] + kReadBytesPerPixel;
-    if (s > span) span = s;
-  }
-  if (groups == 0 || span > 32) return;
-  c.loads = span > 16 ? 2 : 1;
-  const int64_t loaded = 16 * c.loads;
-  for (int32_t g = 0; g < groups; ++g) {
-    const uint32_t* o = c.offsets + g * kGroupPixels;
-    if (o[0] + loaded > plan.rowBytes) break;
-    c.base[g] = o[0];
-    for (int32_t k = 0; k < kGroupPixels; ++k) {
-      for (int32_t channel = 0; channel < 4; ++channel) {
-        // Red, green, blue are source bytes 2, 1, 0; alpha is or-ed in.
-        const int32_t at = 4 * k + channel;
-        if (channel == 3) {
-          c.lo[g][at] = c.hi[g][at] = 0x80;
-          continue;
-        }
-        const uint32_t j = o[k] - o[0] + (2 - channel);
-        c.lo[g][at] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
-        c.hi[g][at] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
-      }
+    c.groups = 0;
+    c.loads = 0;
+    const int32_t groups = c.n / kGroupPixels;
+    // Bytes from a group's first sampled pixel to the end of its last.
+    int64_t span = 0;
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint32_t* o = c.offsets + g * kGroupPixels;
+        const int64_t s = int64_t{o[kGroupPixels - 1]} - o[0] + kReadBytesPerPixel;
+        if (s > span) span = s;
     }
-    c.groups = g + 1;
-  }
+    if (groups == 0 || span > 32) return;
+    c.loads = span > 16 ? 2 : 1;
+    const int64_t loaded = 16 * c.loads;
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint32_t* o = c.offsets + g * kGroupPixels;
+        if (o[0] + loaded > plan.rowBytes) break;
+        c.base[g] = o[0];
+        for (int32_t k = 0; k < kGroupPixels; ++k) {
+            for (int32_t channel = 0; channel < 4; ++channel) {
+                // Red, green, blue are source bytes 2, 1, 0; alpha is or-ed in.
+                const int32_t at = 4 * k + channel;
+                if (channel == 3) {
+                    c.lo[g][at] = c.hi[g][at] = 0x80;
+                    continue;
+                }
+                const uint32_t j = o[k] - o[0] + (2 - channel);
+                c.lo[g][at] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
+                c.hi[g][at] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
+            }
+        }
+        c.groups = g + 1;
+    }
 }
 
 }  // namespace convert

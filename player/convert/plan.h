@@ -17,12 +17,12 @@ constexpr int64_t kReadBytesPerPixel = 3;
 // size, the frame itself when it fits, otherwise the largest aspect-kept
 // size inside dest.
 struct FramePlan {
-  int32_t stride;    // bytes between rows in memory
-  int64_t rowBytes;  // bytes a row's pixels take, without padding
-  int64_t w, h;      // the frame
-  int64_t dw;        // dest row length, in pixels
-  int64_t ow, oh;    // the picture written at dest's top-left
-  RowOrder order;
+    int32_t stride;    // bytes between rows in memory
+    int64_t rowBytes;  // bytes a row's pixels take, without padding
+    int64_t w, h;      // the frame
+    int64_t dw;        // dest row length, in pixels
+    int64_t ow, oh;    // the picture written at dest's top-left
+    RowOrder order;
 };
 
 // The size a w x h frame is drawn at in a dw x dh dest: the frame itself
@@ -32,12 +32,14 @@ void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_
 
 // The source row or column (of n) that output row or column i (of on)
 // shows: the nearest sample, i itself when n == on.
-inline int64_t SourceIndex(int64_t i, int64_t n, int64_t on) { return i * n / on; }
+inline int64_t SourceIndex(int64_t i, int64_t n, int64_t on)
+{
+    return i * n / on;
+}
 
 // False when nothing is to be written.
-bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height,
-               int32_t bytesPerPixel, const uint8_t* dest, int32_t destWidth, int32_t destHeight,
-               RowOrder order, FramePlan& plan);
+bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
+               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, FramePlan& plan);
 
 // The offset in the sample of the row that output row y shows, or -1 when
 // the sample does not hold all of that row's pixels (a short sample keeps
@@ -45,9 +47,10 @@ bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height
 int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length);
 
 // The offset within its row of the pixel that output column x shows.
-inline int64_t SourceColumnOffset(const FramePlan& plan, int64_t x) {
-  // Equals x * 3 when the frame fits unscaled.
-  return SourceIndex(x, plan.w, plan.ow) * kReadBytesPerPixel;
+inline int64_t SourceColumnOffset(const FramePlan& plan, int64_t x)
+{
+    // Equals x * 3 when the frame fits unscaled.
+    return SourceIndex(x, plan.w, plan.ow) * kReadBytesPerPixel;
 }
 
 // Columns of a scaled frame worked out at once: a whole 1024-wide texture
@@ -57,18 +60,18 @@ constexpr int32_t kGroupPixels = 4;
 
 // Which source bytes n output columns take, the same for every row.
 struct Columns {
-  int32_t n;
-  // Of the pixel each column samples, from the row's start; these rise.
-  uint32_t offsets[kColumnChunk];
-  // The first `groups` groups of 4 columns can also be gathered with
-  // shuffles: 16 bytes loaded at base[g] (and 16 more after them when
-  // loads is 2), picked by lo[g] (and hi[g]). Those loads stay within the
-  // row's pixels. The columns after them go one by one.
-  int32_t groups;
-  int32_t loads;
-  uint32_t base[kColumnChunk / kGroupPixels];
-  uint8_t lo[kColumnChunk / kGroupPixels][16];
-  uint8_t hi[kColumnChunk / kGroupPixels][16];
+    int32_t n;
+    // Of the pixel each column samples, from the row's start; these rise.
+    uint32_t offsets[kColumnChunk];
+    // The first `groups` groups of 4 columns can also be gathered with
+    // shuffles: 16 bytes loaded at base[g] (and 16 more after them when
+    // loads is 2), picked by lo[g] (and hi[g]). Those loads stay within the
+    // row's pixels. The columns after them go one by one.
+    int32_t groups;
+    int32_t loads;
+    uint32_t base[kColumnChunk / kGroupPixels];
+    uint8_t lo[kColumnChunk / kGroupPixels][16];
+    uint8_t hi[kColumnChunk / kGroupPixels][16];
 };
 
 // Fills c for the n output columns from x0 on (n <= kColumnChunk).

@@ -14,8 +14,8 @@ using RowKernel = void (*)(const uint8_t* in, uint8_t* out, int32_t n);
 using SampledRowKernel = void (*)(const uint8_t* in, uint8_t* out, const Columns& columns);
 
 struct Kernels {
-  RowKernel row;
-  SampledRowKernel sampled;
+    RowKernel row;
+    SampledRowKernel sampled;
 };
 
 // Portable rows (row_portable.cpp); the x86 rows finish their tails with them.

@@ -11,9 +11,9 @@ namespace convert {
 // Offsets and strides in the sample. For YUY2 every plane is the packed
 // row: Y at 2 x, U at 4 (x / 2) + 1, V at 4 (x / 2) + 3.
 struct YuvLayout {
-  int64_t yOffset, uOffset, vOffset;
-  int64_t yStride, cStride;
-  int64_t bytes;  // the sample's whole size
+    int64_t yOffset, uOffset, vOffset;
+    int64_t yStride, cStride;
+    int64_t bytes;  // the sample's whole size
 };
 
 // The layout Wine's splitter gives (GStreamer's: rows padded to 4 bytes).
@@ -21,8 +21,7 @@ bool PaddedYuvLayout(YuvFormat format, int64_t w, int64_t h, YuvLayout& layout);
 
 // The layout of the sample, picked by its length: the padded one, else the
 // tight one of an even-sized frame. False when length matches neither.
-bool YuvLayoutOf(YuvFormat format, int32_t width, int32_t height, int32_t length,
-                 YuvLayout& layout);
+bool YuvLayoutOf(YuvFormat format, int32_t width, int32_t height, int32_t length, YuvLayout& layout);
 
 // The matrix in the rows' arithmetic, all Q14 but the luma offset: with
 // c, d, e the luma less yOffset, and U and V less 128, each times 128,
@@ -33,7 +32,7 @@ bool YuvLayoutOf(YuvFormat format, int32_t width, int32_t height, int32_t length
 // V alone, so 4:2:0 rows work them out once for two pixels. Every path
 // computes exactly this.
 struct YuvCoefficients {
-  int16_t yOffset, yc, vr, ug, vg, ubLess2;
+    int16_t yOffset, yc, vr, ug, vg, ubLess2;
 };
 
 YuvCoefficients CoefficientsFor(YuvColour colour);
@@ -44,20 +43,20 @@ YuvCoefficients CoefficientsFor(YuvColour colour);
 constexpr int32_t kYuvColumnChunk = 1024;
 constexpr int32_t kYuvGroup = 16;
 struct YuvColumns {
-  int32_t n;
-  uint32_t luma[kYuvColumnChunk];
-  uint32_t chroma[kYuvColumnChunk];
-  // Planar frames scaled by less than 2: the first `groups` groups of 16
-  // columns can be gathered with shuffles, luma from the 32 bytes at
-  // lumaBase[g] (picked by lumaLo[g] and lumaHi[g]), U and V each from the
-  // 16 bytes at chromaBase[g] (picked by chromaPick[g]). Those loads stay
-  // within the row's samples. The columns after them go one by one.
-  int32_t groups;
-  uint32_t lumaBase[kYuvColumnChunk / kYuvGroup];
-  uint32_t chromaBase[kYuvColumnChunk / kYuvGroup];
-  uint8_t lumaLo[kYuvColumnChunk / kYuvGroup][16];
-  uint8_t lumaHi[kYuvColumnChunk / kYuvGroup][16];
-  uint8_t chromaPick[kYuvColumnChunk / kYuvGroup][16];
+    int32_t n;
+    uint32_t luma[kYuvColumnChunk];
+    uint32_t chroma[kYuvColumnChunk];
+    // Planar frames scaled by less than 2: the first `groups` groups of 16
+    // columns can be gathered with shuffles, luma from the 32 bytes at
+    // lumaBase[g] (picked by lumaLo[g] and lumaHi[g]), U and V each from the
+    // 16 bytes at chromaBase[g] (picked by chromaPick[g]). Those loads stay
+    // within the row's samples. The columns after them go one by one.
+    int32_t groups;
+    uint32_t lumaBase[kYuvColumnChunk / kYuvGroup];
+    uint32_t chromaBase[kYuvColumnChunk / kYuvGroup];
+    uint8_t lumaLo[kYuvColumnChunk / kYuvGroup][16];
+    uint8_t lumaHi[kYuvColumnChunk / kYuvGroup][16];
+    uint8_t chromaPick[kYuvColumnChunk / kYuvGroup][16];
 };
 
 // Fills c for the n output columns from x0 on (n <= kYuvColumnChunk) of a

@@ -106,13 +106,11 @@ struct Frame {
 };
 
 const Frame kFrames[] = {
-    {__LINE__, 1, 1, 0},       {__LINE__, 2, 2, 0},      {__LINE__, 5, 3, 0},
-    {__LINE__, 15, 4, 0},      {__LINE__, 16, 4, 0},     {__LINE__, 17, 5, 0},
-    {__LINE__, 31, 2, 0},      {__LINE__, 33, 7, 0},     {__LINE__, 63, 3, 0},
-    {__LINE__, 65, 9, 0},      {__LINE__, 322, 240, 0},  {__LINE__, 854, 480, 0},
-    {__LINE__, 1023, 17, 0},   {__LINE__, 1024, 1024, 0}, {__LINE__, 1025, 40, 0},
-    {__LINE__, 1920, 1080, 0}, {__LINE__, 333, 1500, 0}, {__LINE__, 322, 240, 1},
-    {__LINE__, 65, 9, 200},    {__LINE__, 1920, 1080, 5},
+    {__LINE__, 1, 1, 0},      {__LINE__, 2, 2, 0},       {__LINE__, 5, 3, 0},     {__LINE__, 15, 4, 0},
+    {__LINE__, 16, 4, 0},     {__LINE__, 17, 5, 0},      {__LINE__, 31, 2, 0},    {__LINE__, 33, 7, 0},
+    {__LINE__, 63, 3, 0},     {__LINE__, 65, 9, 0},      {__LINE__, 322, 240, 0}, {__LINE__, 854, 480, 0},
+    {__LINE__, 1023, 17, 0},  {__LINE__, 1024, 1024, 0}, {__LINE__, 1025, 40, 0}, {__LINE__, 1920, 1080, 0},
+    {__LINE__, 333, 1500, 0}, {__LINE__, 322, 240, 1},   {__LINE__, 65, 9, 200},  {__LINE__, 1920, 1080, 5},
 };
 
 }  // namespace
@@ -142,8 +140,8 @@ int main()
             for (RowOrder order : {RowOrder::kBottomUp, RowOrder::kTopDown}) {
                 const char* orderName = order == RowOrder::kTopDown ? "top-down" : "bottom-up";
                 std::memset(expected, 0x5A, kTextureBytes);
-                ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture,
-                                      kTexture, order);
+                ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture, kTexture,
+                                      order);
                 for (ConvertPath path : paths) {
                     if (!ConvertPathAvailable(path)) continue;
                     for (unsigned offset : {0u, 4u, 8u, 12u}) {
@@ -166,8 +164,14 @@ int main()
         std::memset(actual, 0, kTextureBytes);
         ConvertFrameReference(sample.bytes, static_cast<int32_t>(sample.length), 854, 480, 3, expected, kTexture,
                               kTexture);
-        Call call = {SelectedConvertPath(), sample.bytes, static_cast<int32_t>(sample.length), 854, 480,
-                     RowOrder::kBottomUp, actual, false};
+        Call call = {SelectedConvertPath(),
+                     sample.bytes,
+                     static_cast<int32_t>(sample.length),
+                     854,
+                     480,
+                     RowOrder::kBottomUp,
+                     actual,
+                     false};
         CallWithStackOffset(
             [](void* argument) {
                 Call* c = static_cast<Call*>(argument);
@@ -187,8 +191,8 @@ int main()
         bool tight;
     };
     const YuvFrame yuvFrames[] = {
-        {__LINE__, 1, 1, false},    {__LINE__, 17, 5, false},    {__LINE__, 33, 7, false},
-        {__LINE__, 321, 241, false}, {__LINE__, 322, 240, false}, {__LINE__, 854, 480, true},
+        {__LINE__, 1, 1, false},     {__LINE__, 17, 5, false},      {__LINE__, 33, 7, false},
+        {__LINE__, 321, 241, false}, {__LINE__, 322, 240, false},   {__LINE__, 854, 480, true},
         {__LINE__, 1025, 40, false}, {__LINE__, 1920, 1080, false}, {__LINE__, 1922, 20, true},
     };
     const YuvFormat formats[] = {YuvFormat::kI420, YuvFormat::kYv12, YuvFormat::kNv12, YuvFormat::kYuy2};
@@ -205,16 +209,16 @@ int main()
             for (bool atStart : {false, true}) {
                 GuardedSample sample(static_cast<size_t>(length), atStart);
                 std::memset(expected, 0x5A, kTextureBytes);
-                YuvCall reference = {ConvertPath::kScalar, formats[f], sample.bytes, length, frame.width,
-                                     frame.height, expected, false};
+                YuvCall reference = {ConvertPath::kScalar, formats[f],   sample.bytes, length,
+                                     frame.width,          frame.height, expected,     false};
                 RunYuvCall(&reference);
                 Expect(expected[3] == 255, frame.line, "%s: nothing drawn", formatNames[f]);
                 for (ConvertPath path : paths) {
                     if (!ConvertPathAvailable(path)) continue;
                     for (unsigned offset : {0u, 4u, 8u, 12u}) {
                         std::memset(actual, 0x5A, kTextureBytes);
-                        YuvCall call = {path, formats[f], sample.bytes, length, frame.width, frame.height, actual,
-                                        false};
+                        YuvCall call = {path,        formats[f],   sample.bytes, length,
+                                        frame.width, frame.height, actual,       false};
                         CallWithStackOffset(RunYuvCall, &call, offset);
                         Expect(call.done && std::memcmp(expected, actual, kTextureBytes) == 0, frame.line,
                                "%s differs from the scalar rows (path %s, stack offset %u)", formatNames[f],

@@ -33,7 +33,10 @@ std::string ModuleFile(HMODULE module)
     return std::string(path, length);
 }
 
-bool SamePath(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return _stricmp(a.c_str(), b.c_str()) == 0;
+}
 
 // What "%X" stands for in the cases' text: %T the tree, %D its drive, %N the
 // tree without its drive, %U that with forward slashes, %S the system folder,
@@ -71,8 +74,8 @@ void SetPlaces(const char* scratch, const char* probes)
     GetModuleFileNameA(nullptr, path, sizeof path);
     std::string program = path;
     program.erase(program.find_last_of('\\'));
-    g_places = {{'T', tree}, {'D', tree.substr(0, 2)}, {'N', tree.substr(2)}, {'U', unix},
-                {'S', system}, {'E', program}, {'P', probes}};
+    g_places = {{'T', tree},   {'D', tree.substr(0, 2)}, {'N', tree.substr(2)}, {'U', unix},
+                {'S', system}, {'E', program},           {'P', probes}};
 }
 
 // Files and folders laid down for the cases; the guard removes them again,
@@ -250,8 +253,7 @@ const DebugCase kDebugCases[] = {
      "Module debugged3.dll is a debug build\n"},
     {__LINE__, "probe_debug", "%T\\debugged4.dll", "%T\\debugged4.dll", "-game sandbox",
      "Module %T\\debugged4.dll is a debug build\n"},
-    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged5.dll", "debugged5.dll", "-game sandbox -allowdebug",
-     nullptr},
+    {__LINE__, "probe_debug", "%T\\game\\bin\\debugged5.dll", "debugged5.dll", "-game sandbox -allowdebug", nullptr},
     {__LINE__, "probe_debug", "%T\\game\\bin\\debugged6.dll", "debugged6.dll", "-allowdebug -dev", nullptr},
     {__LINE__, "probe_plain", "%T\\game\\bin\\release.dll", "release.dll", "-game sandbox", nullptr},
     {__LINE__, "probe_factory", "%T\\game\\bin\\factory.dll", "factory.dll", "-game sandbox", nullptr},
@@ -271,8 +273,8 @@ void RunDebugCases(Tree& tree, Tier0Control& tier0)
                ModuleFile(module).c_str());
         std::vector<std::string> expected;
         if (test.report) expected.push_back(Expand(test.report));
-        Expect(tier0.errors == expected, test.line, "\"%s\" with \"%s\": %u reports, the first \"%s\"",
-               name.c_str(), test.commandLine, static_cast<unsigned>(tier0.errors.size()),
+        Expect(tier0.errors == expected, test.line, "\"%s\" with \"%s\": %u reports, the first \"%s\"", name.c_str(),
+               test.commandLine, static_cast<unsigned>(tier0.errors.size()),
                tier0.errors.empty() ? "" : tier0.errors[0].c_str());
         if (module) FreeLibrary(module);
     }
@@ -348,7 +350,10 @@ bool IsProbeInterface(void* object)
     return object && std::strcmp(static_cast<const char*>(object), PROBE_INTERFACE_VERSION) == 0;
 }
 
-bool IsLoaded(const char* baseName) { return GetModuleHandleA(baseName) != nullptr; }
+bool IsLoaded(const char* baseName)
+{
+    return GetModuleHandleA(baseName) != nullptr;
+}
 
 void TestModuleFactories(Tree& tree)
 {
@@ -420,8 +425,8 @@ void TestRegistry()
     for (const auto& test : cases) {
         int code = 7;
         void* object = GetOwnFactory()(test.name, &code);
-        Expect(object == test.object && code == test.code, test.line, "\"%s\" gave %p, code %d", test.name,
-               object, code);
+        Expect(object == test.object && code == test.code, test.line, "\"%s\" gave %p, code %d", test.name, object,
+               code);
     }
 }
 
@@ -433,7 +438,7 @@ struct InterfaceCase {
     const char* version;
     bool modulePlace;  // LoadInterface is given a place for the module handle
     bool expected;
-    Place object;      // what the interface place holds after
+    Place object;  // what the interface place holds after
 };
 
 const InterfaceCase kInterfaceCases[] = {
@@ -455,8 +460,8 @@ void RunInterfaceCases(Tree& tree)
         HMODULE module = moduleUntouched;
         void* object = untouched;
         bool result = LoadInterface(name.c_str(), test.version, test.modulePlace ? &module : nullptr, &object);
-        Expect(result == test.expected, test.line, "LoadInterface(\"%s\", \"%s\") gave %d", name.c_str(),
-               test.version, result);
+        Expect(result == test.expected, test.line, "LoadInterface(\"%s\", \"%s\") gave %d", name.c_str(), test.version,
+               result);
         bool objectRight = test.object == Place::kInterface ? IsProbeInterface(object)
                            : test.object == Place::kNull    ? object == nullptr
                                                             : object == untouched;

@@ -64,6 +64,9 @@ TEST(IsDevicePath, TellsDevicesFromFiles)
     for (const Case& c : kCases) EXPECT_EQ(IsDevicePath(c.path), c.device) << c.path;
 }
 
-TEST(IsDevicePath, NullIsNoDevice) { EXPECT_FALSE(IsDevicePath(nullptr)); }
+TEST(IsDevicePath, NullIsNoDevice)
+{
+    EXPECT_FALSE(IsDevicePath(nullptr));
+}
 
 }  // namespace

@@ -13,8 +13,7 @@ TEST(SecondsToReferenceTime, TruncatesTowardZeroToWholeSeconds)
         int64_t expected;
     };
     const Case cases[] = {
-        {12.9, 120000000}, {3.0, 30000000},   {-0.5, 0},          {0.0, 0},
-        {-2.7, -20000000}, {0.999, 0},        {5400.0, 54000000000},
+        {12.9, 120000000}, {3.0, 30000000}, {-0.5, 0}, {0.0, 0}, {-2.7, -20000000}, {0.999, 0}, {5400.0, 54000000000},
     };
     for (const Case& c : cases) EXPECT_EQ(SecondsToReferenceTime(c.seconds), c.expected) << c.seconds;
 }
@@ -53,11 +52,16 @@ TEST(SeekTarget, HoldsSeeksInsideTheFile)
         int64_t expected;
     };
     const Case cases[] = {
-        {2.9, kFourSeconds, 20000000},    {0.0, kFourSeconds, 0},
-        {-5.0, kFourSeconds, 0},          {-1e300, kFourSeconds, 0},
-        {4.0, kFourSeconds, kFourSeconds}, {10.0, kFourSeconds, kFourSeconds},
-        {1e10, kFourSeconds, kFourSeconds}, {1e300, kFourSeconds, kFourSeconds},
-        {3.5, 35000000, 30000000},        {1e10, -1, 100000000000000000},
+        {2.9, kFourSeconds, 20000000},
+        {0.0, kFourSeconds, 0},
+        {-5.0, kFourSeconds, 0},
+        {-1e300, kFourSeconds, 0},
+        {4.0, kFourSeconds, kFourSeconds},
+        {10.0, kFourSeconds, kFourSeconds},
+        {1e10, kFourSeconds, kFourSeconds},
+        {1e300, kFourSeconds, kFourSeconds},
+        {3.5, 35000000, 30000000},
+        {1e10, -1, 100000000000000000},
         {7.0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -69,8 +73,8 @@ TEST(SeekTarget, HoldsSeeksInsideTheFile)
 
 TEST(SeekTarget, RefusesWhatIsNoPosition)
 {
-    for (double seconds : {std::nan(""), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()}) {
+    for (double seconds :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         int64_t target = -42;
         EXPECT_FALSE(SeekTarget(seconds, 40000000, &target)) << seconds;
         EXPECT_EQ(target, -42);

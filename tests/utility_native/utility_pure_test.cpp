@@ -16,31 +16,17 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {"song.mp3", true},
-    {"SONG.MP3", false},      // case matters
-    {"clip.tar.ogg", true},   // only the last dot counts
-    {"song.mp3.bak", false},
-    {".ogg", true},           // FindMedia skips dot-names, not this test
-    {"notes", false},
-    {"readme.txt", false},
-    {"", false},
-    {"a.", false},
-    {"x.flac", true},
-    {"x.midi", true},
-    {"x.ra", true},
-    {"x.au", true},
-    {"x.flv", true},
-    {"x.wav", true},
-    {"x.Mp3", false},
-    {"x.mp", false},
-    {"x.mp3 ", false},
-    {"mp3", false},
+    {"song.mp3", true},      {"SONG.MP3", false},  // case matters
+    {"clip.tar.ogg", true},                        // only the last dot counts
+    {"song.mp3.bak", false}, {".ogg", true},       // FindMedia skips dot-names, not this test
+    {"notes", false},        {"readme.txt", false}, {"", false},       {"a.", false},   {"x.flac", true},
+    {"x.midi", true},        {"x.ra", true},        {"x.au", true},    {"x.flv", true}, {"x.wav", true},
+    {"x.Mp3", false},        {"x.mp", false},       {"x.mp3 ", false}, {"mp3", false},
 };
 
 TEST(HasMediaExtension, Table)
 {
-    for (const NameCase& c : kNames)
-        EXPECT_EQ(HasMediaExtension(c.name), c.media) << '"' << c.name << '"';
+    for (const NameCase& c : kNames) EXPECT_EQ(HasMediaExtension(c.name), c.media) << '"' << c.name << '"';
 }
 
 TEST(HasMediaExtension, EveryEntryExactlyAfterTheLastDot)
@@ -69,8 +55,8 @@ TEST(HasMediaExtension, LongNameDoesNotOverflow)
 TEST(MediaTypes, FixedOrderAndCells)
 {
     const char* expected[kMediaTypeCount] = {
-        "wav", "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra", "ram", "mid",
-        "midi", "au", "mp4", "m4a", "mkv", "avi", "mpg", "ogm", "flv",
+        "wav",  "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra",  "ram", "mid",
+        "midi", "au",  "mp4", "m4a", "mkv", "avi",  "mpg",  "ogm", "flv",
     };
     for (int i = 0; i < kMediaTypeCount; ++i) {
         EXPECT_STREQ(g_mediaTypes[i], expected[i]);
@@ -95,8 +81,8 @@ TEST(FileSizeToFloat, NearestAbove2To24)
     EXPECT_EQ(FileSizeToFloat(16777219), 16777220.0f);  // tie, to even
     EXPECT_EQ(FileSizeToFloat(123456789), 123456792.0f);
     EXPECT_EQ(FileSizeToFloat(0xFFFFFFFFull), 4294967296.0f);
-    EXPECT_EQ(FileSizeToFloat(0x100000000ull), 4294967296.0f);       // 4 GiB
-    EXPECT_EQ(FileSizeToFloat(5000000000ull), 5000000000.0f);        // above 4 GiB
+    EXPECT_EQ(FileSizeToFloat(0x100000000ull), 4294967296.0f);  // 4 GiB
+    EXPECT_EQ(FileSizeToFloat(5000000000ull), 5000000000.0f);   // above 4 GiB
     EXPECT_EQ(FileSizeToFloat(0x1FFFFFF00000000ull), 144115183814443008.0f);
     EXPECT_EQ(FileSizeToFloat(UINT64_MAX), 18446744073709551616.0f);
 }
@@ -104,8 +90,7 @@ TEST(FileSizeToFloat, NearestAbove2To24)
 TEST(FileSizeToFloat, MatchesFloatConversion)
 {
     // Natively the compiler's conversion rounds once; the two must agree.
-    for (std::uint64_t v = 16777000; v < 16800000; v += 7)
-        EXPECT_EQ(FileSizeToFloat(v), static_cast<float>(v)) << v;
+    for (std::uint64_t v = 16777000; v < 16800000; v += 7) EXPECT_EQ(FileSizeToFloat(v), static_cast<float>(v)) << v;
     for (std::uint64_t v = 1; v != 0 && v < (std::uint64_t(1) << 62); v = v * 3 + 1)
         EXPECT_EQ(FileSizeToFloat(v), static_cast<float>(v)) << v;
 }
