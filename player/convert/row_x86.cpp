@@ -4,15 +4,8 @@
 
 #include <immintrin.h>
 
+#include "realign_stack.h"
 #include "row.h"
-
-// The player is called from code that keeps the stack only 4-byte aligned
-// (32-bit Windows); functions holding SSE values realign it themselves.
-#if defined(__i386__)
-#define REALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define REALIGN_STACK
-#endif
 
 namespace convert {
 namespace {
