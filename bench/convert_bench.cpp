@@ -126,8 +126,11 @@ struct YuvFrame {
     int32_t w, h;
     std::vector<uint8_t> src;
     std::vector<uint8_t> full;  // libyuv's full-size RGBA, before its scaling
+
     const uint8_t* y() const { return src.data(); }
+
     const uint8_t* u() const { return src.data() + size_t(w) * h; }
+
     const uint8_t* v() const { return u() + size_t(w / 2) * (h / 2); }
 };
 
@@ -218,6 +221,7 @@ bool LibyuvYuvClose()
     std::fprintf(stderr, "I420 640x480: ours and libyuv's I420ToABGR at most %d levels apart\n", worst);
     return worst <= 3;
 }
+
 const Size kFitting[] = {{640, 480}, {854, 480}, {1024, 576}, {1024, 1024}};
 const Size kOversize = {1920, 1080};
 

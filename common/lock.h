@@ -8,11 +8,14 @@
 class CLock {
 public:
     CLock() { InitializeCriticalSection(&section_); }
+
     ~CLock() { DeleteCriticalSection(&section_); }
+
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
     void Lock() { EnterCriticalSection(&section_); }
+
     void Unlock() { LeaveCriticalSection(&section_); }
 
 private:
@@ -23,7 +26,9 @@ private:
 class CLockGuard {
 public:
     explicit CLockGuard(CLock* lock) : lock_(lock) { lock_->Lock(); }
+
     ~CLockGuard() { lock_->Unlock(); }
+
     CLockGuard(const CLockGuard&) = delete;
     CLockGuard& operator=(const CLockGuard&) = delete;
 

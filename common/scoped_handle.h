@@ -8,15 +8,18 @@ template <BOOL(WINAPI* Close)(HANDLE)>
 class ScopedHandle {
 public:
     explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+
     ~ScopedHandle()
     {
         if (valid()) Close(handle_);
     }
+
     ScopedHandle(const ScopedHandle&) = delete;
     ScopedHandle& operator=(const ScopedHandle&) = delete;
 
     // Win32 calls that fail give INVALID_HANDLE_VALUE or null, by kind.
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
     HANDLE get() const { return handle_; }
 
 private:

@@ -74,6 +74,7 @@ public:
     {
         return real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_));
     }
+
     IUnknown* Inner() const { return inner_; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -88,7 +89,9 @@ public:
         if (g_refusedInterface && IsEqualIID(iid, *g_refusedInterface)) return E_NOINTERFACE;
         return inner_ ? inner_->QueryInterface(iid, object) : E_NOINTERFACE;
     }
+
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+
     STDMETHODIMP_(ULONG) Release() override
     {
         LONG left;
@@ -139,7 +142,9 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
+
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+
     STDMETHODIMP_(ULONG) Release() override
     {
         LONG left = InterlockedDecrement(&references_);
@@ -158,6 +163,7 @@ public:
         wrapper->Release();
         return result;
     }
+
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:

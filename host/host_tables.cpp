@@ -121,6 +121,7 @@ int HostPrinted(lua_State* L)
 {
     return PushTexts(L, g_tablesHost->printed);
 }
+
 int HostReported(lua_State* L)
 {
     return PushTexts(L, g_tablesHost->reported);
@@ -170,6 +171,7 @@ int HandleCount()
         void* object;
         ACCESS_MASK access;
     };
+
     using QueryFn = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
     auto query = ProcAddress<QueryFn>(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation");
     std::vector<char> buffer(1 << 16);

@@ -175,10 +175,12 @@ ILuaHost* LuaHost::HostFor(LuaState)
 {
     return this;
 }
+
 LuaState LuaHost::StateOf()
 {
     return reinterpret_cast<LuaState>(L);
 }
+
 IHostModuleManager* LuaHost::ModuleManagerOf()
 {
     return this;
@@ -206,6 +208,7 @@ int LuaHost::ArgNumber(int position)
 {
     return static_cast<int>(lua_tointeger(L, position));
 }
+
 double LuaHost::ArgFloat(int position)
 {
     return lua_tonumber(L, position);
@@ -222,14 +225,17 @@ void LuaHost::PushBoolean(bool value)
 {
     lua_pushboolean(L, value);
 }
+
 void LuaHost::PushFloat(float value)
 {
     lua_pushnumber(L, value);
 }
+
 void LuaHost::PushText(const char* text)
 {
     lua_pushstring(L, text);
 }
+
 void LuaHost::PushInteger(int value)
 {
     lua_pushinteger(L, value);

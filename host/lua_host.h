@@ -21,6 +21,7 @@ class LuaHost;
 class LuaHostObject final : public ILuaHostObject {
 public:
     LuaHostObject(lua_State* L, int ref) : L(L), ref(ref) {}
+
     ~LuaHostObject() { luaL_unref(L, LUA_REGISTRYINDEX, ref); }
 
     void SetIndexText(float key, const char* text) override;

@@ -18,11 +18,14 @@ constexpr size_t kRgbaBytes = 4;       // a pixel, 8 bits a channel
 class Bytes {
 public:
     void Byte(uint8_t value) { data.push_back(value); }
+
     void Append(const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); }
+
     void BigEndian32(uint32_t value)
     {
         for (int shift = 24; shift >= 0; shift -= 8) Byte(static_cast<uint8_t>(value >> shift));
     }
+
     void LittleEndian16(uint16_t value)
     {
         Byte(static_cast<uint8_t>(value));

@@ -15,10 +15,13 @@ using Microsoft::WRL::ComPtr;
 class ScopedMediaType {
 public:
     ScopedMediaType() = default;
+
     // Takes over a media type the platform allocated whole, as enumerations
     // give them: its contents for the owner's life, the structure at once.
     explicit ScopedMediaType(AM_MEDIA_TYPE* allocated) : type_(*allocated) { CoTaskMemFree(allocated); }
+
     ~ScopedMediaType() { Clear(); }
+
     ScopedMediaType(const ScopedMediaType&) = delete;
     ScopedMediaType& operator=(const ScopedMediaType&) = delete;
 
@@ -28,6 +31,7 @@ public:
         Clear();
         return &type_;
     }
+
     const AM_MEDIA_TYPE& get() const { return type_; }
 
 private:

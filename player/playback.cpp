@@ -152,10 +152,12 @@ int VelmoraIsGraphPaused(LuaState state)
 {
     return IsGraphIn(state, State_Paused);
 }
+
 int VelmoraIsGraphRunning(LuaState state)
 {
     return IsGraphIn(state, State_Running);
 }
+
 int VelmoraIsGraphStopped(LuaState state)
 {
     return IsGraphIn(state, State_Stopped);
@@ -165,14 +167,17 @@ int VelmoraSetVolume(LuaState state)
 {
     return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, kVolumeSilent, kVolumeFull);
 }
+
 int VelmoraGetVolume(LuaState state)
 {
     return GetAudioLevel(state, &IBasicAudio::get_Volume);
 }
+
 int VelmoraSetBalance(LuaState state)
 {
     return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, kBalanceLeft, kBalanceRight);
 }
+
 int VelmoraGetBalance(LuaState state)
 {
     return GetAudioLevel(state, &IBasicAudio::get_Balance);
@@ -182,6 +187,7 @@ int VelmoraGetDuration(LuaState state)
 {
     return GetTime(state, &IMediaSeeking::GetDuration);
 }
+
 // Held at the duration: after the end of a file Wine 10's graph goes on
 // counting the clock's time as position.
 int VelmoraGetCurrentPosition(LuaState state)
@@ -196,6 +202,7 @@ int VelmoraGetCurrentPosition(LuaState state)
     HostOf(state)->PushFloat(ReferenceTimeToSeconds(position));
     return 1;
 }
+
 int VelmoraGetStopPosition(LuaState state)
 {
     return GetTime(state, &IMediaSeeking::GetStopPosition);

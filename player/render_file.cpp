@@ -135,6 +135,7 @@ struct YuvSubtype {
     DWORD fourcc;
     YuvFormat format;
 };
+
 const YuvSubtype kYuvSubtypes[] = {{MAKEFOURCC('I', '4', '2', '0'), YuvFormat::kI420},
                                    {MAKEFOURCC('Y', 'V', '1', '2'), YuvFormat::kYv12},
                                    {MAKEFOURCC('N', 'V', '1', '2'), YuvFormat::kNv12},

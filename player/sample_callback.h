@@ -15,6 +15,7 @@ struct Velmora;
 class CSampleCallback : public ISampleGrabberCB {
 public:
     void SetOwnerLock(CLock* lock) { ownerLock = lock; }
+
     // A null owner makes BufferCB skip frames.
     void SetOwner(Velmora* record) { owner = record; }
 

@@ -23,6 +23,7 @@ enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };
 
 // The colour matrix and range the picture was encoded with.
 enum class YuvMatrix { kBt601, kBt709 };
+
 struct YuvColour {
     YuvMatrix matrix;
     bool fullRange;  // 0-255 rather than 16-235 (chroma 16-240)

@@ -42,6 +42,7 @@ YuvCoefficients CoefficientsFor(YuvColour colour);
 // row, kept on the stack so nothing is allocated.
 constexpr int32_t kYuvColumnChunk = 1024;
 constexpr int32_t kYuvGroup = 16;
+
 struct YuvColumns {
     int32_t n;
     uint32_t luma[kYuvColumnChunk];

@@ -21,6 +21,7 @@ bool LoadInterface(const char* moduleName, const char* version, HMODULE* module,
 class CDllDemandLoader {
 public:
     explicit CDllDemandLoader(const char* name) : name(name) {}
+
     virtual ~CDllDemandLoader();
     CDllDemandLoader(const CDllDemandLoader&) = delete;
     CDllDemandLoader& operator=(const CDllDemandLoader&) = delete;

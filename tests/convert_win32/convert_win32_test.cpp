@@ -38,7 +38,9 @@ public:
         bytes = atStart ? base + page : base + (pages + 1) * page - length;
         FillNoise(bytes, length, static_cast<uint32_t>(length));
     }
+
     ~GuardedSample() { VirtualFree(base, 0, MEM_RELEASE); }
+
     GuardedSample(const GuardedSample&) = delete;
     GuardedSample& operator=(const GuardedSample&) = delete;
 
@@ -190,6 +192,7 @@ int main()
         int32_t width, height;
         bool tight;
     };
+
     const YuvFrame yuvFrames[] = {
         {__LINE__, 1, 1, false},     {__LINE__, 17, 5, false},      {__LINE__, 33, 7, false},
         {__LINE__, 321, 241, false}, {__LINE__, 322, 240, false},   {__LINE__, 854, 480, true},

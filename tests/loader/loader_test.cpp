@@ -85,6 +85,7 @@ public:
     Tree() = default;
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
+
     ~Tree()
     {
         // A module left loaded keeps its file, and fails here.
@@ -411,6 +412,7 @@ void TestRegistry()
     static InterfaceRegistration older([]() -> void* { return g_older; }, "Shared001");
     static InterfaceRegistration other([]() -> void* { return g_other; }, "Other001");
     static InterfaceRegistration newer([]() -> void* { return g_newer; }, "Shared001");
+
     const struct {
         int line;
         const char* name;
@@ -422,6 +424,7 @@ void TestRegistry()
         {__LINE__, "shared001", nullptr, 1},
         {__LINE__, "Shared00", nullptr, 1},
     };
+
     for (const auto& test : cases) {
         int code = 7;
         void* object = GetOwnFactory()(test.name, &code);

@@ -21,6 +21,7 @@ std::ostream& operator<<(std::ostream& os, ConvertPath path)
 {
     return os << ConvertPathName(path);
 }
+
 std::ostream& operator<<(std::ostream& os, RowOrder order)
 {
     return os << (order == RowOrder::kTopDown ? "top_down" : "bottom_up");
@@ -51,10 +52,12 @@ uint8_t Blue(int64_t i, int64_t c)
 {
     return static_cast<uint8_t>(i * 7 + c * 3 + 1);
 }
+
 uint8_t Green(int64_t i, int64_t c)
 {
     return static_cast<uint8_t>(i * 13 + c * 5 + 2);
 }
+
 uint8_t Red(int64_t i, int64_t c)
 {
     return static_cast<uint8_t>(i * 3 + c * 11 + 3);
@@ -413,6 +416,7 @@ TEST(ConvertFrame, FullHdIntoTextureSamplesKnownPixels)
         int64_t x, y;
         int64_t column, pictureRow;
     };
+
     const Probe probes[] = {{0, 0, 0, 0},         {1, 0, 1, 0},      {2, 1, 3, 1},
                             {1023, 0, 1918, 0},   {0, 575, 0, 1078}, {1023, 575, 1918, 1078},
                             {512, 288, 960, 540}, {100, 7, 187, 13}};

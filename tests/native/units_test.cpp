@@ -12,6 +12,7 @@ TEST(SecondsToReferenceTime, TruncatesTowardZeroToWholeSeconds)
         double seconds;
         int64_t expected;
     };
+
     const Case cases[] = {
         {12.9, 120000000}, {3.0, 30000000}, {-0.5, 0}, {0.0, 0}, {-2.7, -20000000}, {0.999, 0}, {5400.0, 54000000000},
     };
@@ -46,11 +47,13 @@ TEST(SaturatedSum, AddsAndHoldsAtThe32BitEnds)
 TEST(SeekTarget, HoldsSeeksInsideTheFile)
 {
     constexpr int64_t kFourSeconds = 40000000;
+
     struct Case {
         double seconds;
         int64_t duration;
         int64_t expected;
     };
+
     const Case cases[] = {
         {2.9, kFourSeconds, 20000000},
         {0.0, kFourSeconds, 0},

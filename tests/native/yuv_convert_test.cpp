@@ -71,10 +71,12 @@ uint8_t LumaAt(int64_t x, int64_t y)
 {
     return static_cast<uint8_t>(x * 7 + y * 13 + 5);
 }
+
 uint8_t UAt(int64_t cx, int64_t cy)
 {
     return static_cast<uint8_t>(cx * 11 + cy * 3 + 40);
 }
+
 uint8_t VAt(int64_t cx, int64_t cy)
 {
     return static_cast<uint8_t>(cx * 5 + cy * 17 + 90);
@@ -269,6 +271,7 @@ TEST(YuvConvert, DefaultColourFollowsTheFrameHeight)
         int32_t height;
         YuvMatrix matrix;
     };
+
     for (const Case c : {Case{240, YuvMatrix::kBt601}, Case{480, YuvMatrix::kBt601}, Case{576, YuvMatrix::kBt601},
                          Case{577, YuvMatrix::kBt709}, Case{720, YuvMatrix::kBt709}, Case{1080, YuvMatrix::kBt709},
                          Case{2160, YuvMatrix::kBt709}}) {
