@@ -65,6 +65,27 @@ double Get(const Case& c, const char* name)
     return 0;
 }
 
+// Every contestant once before timing, then rounds in which each runs once,
+// in a new random order each round: what ran just before decides which
+// buffers are still in cache, so no contestant may always follow the same one.
+void TimeInRounds(std::vector<Case>& cases, int rounds, std::mt19937& shuffler)
+{
+    for (Case& c : cases)
+        for (Contestant& k : c.contestants) k.run();
+    for (int r = 0; r < rounds; ++r) {
+        for (Case& c : cases) {
+            std::vector<Contestant*> order;
+            for (Contestant& k : c.contestants) order.push_back(&k);
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (Contestant* k : order) {
+                const double t0 = Now();
+                k->run();
+                k->seconds.push_back(Now() - t0);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,25 +151,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Every contestant once before timing, then rounds in which each runs
-    // once, in a new random order each round: what ran just before decides
-    // which buffers are still in cache, so no contestant may always follow
-    // the same one.
-    for (Case& c : cases)
-        for (Contestant& k : c.contestants) k.run();
     std::mt19937 shuffler(12345);
-    for (int r = 0; r < rounds; ++r) {
-        for (Case& c : cases) {
-            std::vector<Contestant*> order;
-            for (Contestant& k : c.contestants) order.push_back(&k);
-            std::shuffle(order.begin(), order.end(), shuffler);
-            for (Contestant* k : order) {
-                const double t0 = Now();
-                k->run();
-                k->seconds.push_back(Now() - t0);
-            }
-        }
-    }
+    TimeInRounds(cases, rounds, shuffler);
 
     std::printf("32-bit build, dispatched path: %s; medians of %d interleaved rounds, ms\n",
                 ConvertPathName(SelectedConvertPath()), rounds);
@@ -205,20 +209,7 @@ int main(int argc, char** argv)
             {"rgb24", [=] { ConvertFrame(rgb, rgbLength, w, h, 3, dest, kTexture, kTexture); }, {}});
         c.contestants.push_back({"memcpy", [=] { std::memcpy(copy, src, static_cast<size_t>(length)); }, {}});
     }
-    for (Case& c : yuvCases)
-        for (Contestant& k : c.contestants) k.run();
-    for (int r = 0; r < rounds; ++r) {
-        for (Case& c : yuvCases) {
-            std::vector<Contestant*> order;
-            for (Contestant& k : c.contestants) order.push_back(&k);
-            std::shuffle(order.begin(), order.end(), shuffler);
-            for (Contestant* k : order) {
-                const double t0 = Now();
-                k->run();
-                k->seconds.push_back(Now() - t0);
-            }
-        }
-    }
+    TimeInRounds(yuvCases, rounds, shuffler);
     std::printf(
         "\nI420 into the texture, ms: the fused YUV kernel, the RGB24 kernel at the same size, memcpy of the I420 "
         "sample\n");
