@@ -1,25 +1,51 @@
-// A critical section, and a guard that holds it for a block: in the player,
-// between the streaming thread and the scripting thread; in the host, around
-// what the watchdog or DirectShow's threads share with the scripting thread.
+// A lock, and a guard that holds it for a block: in the player, between the
+// streaming thread and the scripting thread; in the host, around what the
+// watchdog or DirectShow's threads share with the scripting thread.
 #pragma once
 
 #include <windows.h>
 
+// Taken in the order it was asked for. A critical section alone lets the
+// thread that releases it take it straight back: a script that draws in a
+// loop kept the streaming thread waiting up to 15 ms for frameLock, and late
+// frames are dropped by the decoder. Here a waiter waits for at most the
+// holders queued before it. Not re-entrant: a thread that holds it must not
+// ask for it again.
 class CLock {
 public:
-    CLock() { InitializeCriticalSection(&section_); }
+    CLock()
+    {
+        InitializeCriticalSection(&section_);
+        InitializeConditionVariable(&turnChanged_);
+    }
 
     ~CLock() { DeleteCriticalSection(&section_); }
 
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
-    void Lock() { EnterCriticalSection(&section_); }
+    void Lock()
+    {
+        EnterCriticalSection(&section_);
+        const unsigned ticket = nextTicket_++;
+        while (ticket != nowServing_) SleepConditionVariableCS(&turnChanged_, &section_, INFINITE);
+        LeaveCriticalSection(&section_);
+    }
 
-    void Unlock() { LeaveCriticalSection(&section_); }
+    void Unlock()
+    {
+        EnterCriticalSection(&section_);
+        ++nowServing_;
+        const bool waiters = nextTicket_ != nowServing_;
+        LeaveCriticalSection(&section_);
+        if (waiters) WakeAllConditionVariable(&turnChanged_);
+    }
 
 private:
     CRITICAL_SECTION section_;
+    CONDITION_VARIABLE turnChanged_;
+    unsigned nextTicket_ = 0;  // both wrap together
+    unsigned nowServing_ = 0;
 };
 
 // Holds a CLock for the enclosing block, whichever way the block is left.
