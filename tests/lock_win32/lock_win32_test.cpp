@@ -44,8 +44,8 @@ int main()
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
         CloseHandle(waiter.asking);
-        Expect(order == "WR", __LINE__, "round %d: taken in the order %s, not WR (W waiting, R released and asked again)",
-               round, order.c_str());
+        Expect(order == "WR", __LINE__,
+               "round %d: taken in the order %s, not WR (W waiting, R released and asked again)", round, order.c_str());
     }
     return ExpectSummary();
 }
