@@ -15,8 +15,11 @@ p:RenderFile(arg[1])
 local duration = p:GetDuration()
 p:RunGraph()
 local texture, last, frames, draws = nil, nil, 0, 0
-local started = os.clock()
-while p:GetCurrentPosition() < duration - 0.05 and os.clock() - started < duration * 4 do
+local started, finish = os.clock(), nil
+while os.clock() - started < duration * 4 and not (finish and os.clock() >= finish) do
+  -- Wine runs the filters 200 ms behind the position its graph reports:
+  -- half a second more after the end lets the last frames be drawn.
+  if not finish and p:GetCurrentPosition() >= duration - 0.05 then finish = os.clock() + 0.5 end
   p:RenderVideo(0, 0, 64, 64)
   draws = draws + 1
   if not texture then
