@@ -6,11 +6,12 @@
 #include <windows.h>
 
 // Taken in the order it was asked for. A critical section alone lets the
-// thread that releases it take it straight back: a script that draws in a
-// loop kept the streaming thread waiting up to 15 ms for frameLock, and late
-// frames are dropped by the decoder. Here a waiter waits for at most the
-// holders queued before it. Not re-entrant: a thread that holds it must not
-// ask for it again.
+// thread that releases it take it straight back: a script drawing in a loop
+// kept the streaming thread waiting up to 15 ms for frameLock, and the
+// streaming thread then took it back for its next, late frame before the
+// waiting draw, so a frame was converted and never drawn. Here a waiter
+// waits for at most the holders queued before it. Not re-entrant: a thread
+// that holds it must not ask for it again.
 class CLock {
 public:
     CLock()
