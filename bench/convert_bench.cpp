@@ -4,11 +4,10 @@
 // than the texture).
 #include "frame_convert.h"
 #include "noise.h"
+#include "libyuv_i420.h"
 #include "yuv_convert.h"
 
 #include <benchmark/benchmark.h>
-#include <libyuv/convert_argb.h>
-#include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,10 +127,6 @@ struct YuvFrame {
     std::vector<uint8_t> full;  // libyuv's full-size RGBA, before its scaling
 
     const uint8_t* y() const { return src.data(); }
-
-    const uint8_t* u() const { return src.data() + size_t(w) * h; }
-
-    const uint8_t* v() const { return u() + size_t(w / 2) * (h / 2); }
 };
 
 YuvFrame MakeYuvFrame(int32_t w, int32_t h)
@@ -150,30 +145,14 @@ bool Oversize(int32_t w, int32_t h)
     return w > kTexture || h > kTexture;
 }
 
-// libyuv's "ABGR" is R,G,B,A in memory, the texture's order; BT.601
-// limited range, as DefaultYuvColour gives for 480 rows.
-int LibyuvI420(const YuvFrame& f, uint8_t* dest, int pitch)
-{
-    return libyuv::I420ToABGR(f.y(), f.w, f.u(), f.w / 2, f.v(), f.w / 2, dest, pitch, f.w, f.h);
-}
-
 // libyuv's conversion into the texture, or for a larger frame into a
-// full-size buffer and then scaled into the texture, nearest sample like
-// ours (kFilterNone).
+// full-size buffer and then scaled into the texture (libyuv_i420.h).
 void LibyuvYuv(benchmark::State& state, int32_t w, int32_t h)
 {
     YuvFrame f = MakeYuvFrame(w, h);
     uint8_t* dest = Texture().data();
-    // The sizes here are landscape: a larger one fills the texture's width.
-    const int64_t ow = kTexture, oh = int64_t{h} * kTexture / w;
     for (auto _ : state) {
-        if (!Oversize(w, h)) {
-            LibyuvI420(f, dest, static_cast<int>(kPitch));
-        } else {
-            LibyuvI420(f, f.full.data(), w * 4);
-            libyuv::ARGBScale(f.full.data(), w * 4, w, h, dest, static_cast<int>(kPitch), static_cast<int>(ow),
-                              static_cast<int>(oh), libyuv::kFilterNone);
-        }
+        LibyuvI420IntoTexture(f.y(), w, h, f.full.data(), dest, kTexture);
         benchmark::ClobberMemory();
     }
 }
@@ -184,7 +163,7 @@ void LibyuvYuvConvertOnly(benchmark::State& state, int32_t w, int32_t h)
     YuvFrame f = MakeYuvFrame(w, h);
     std::vector<uint8_t> full(size_t(w) * h * 4);
     for (auto _ : state) {
-        LibyuvI420(f, full.data(), w * 4);
+        LibyuvI420(f.y(), w, h, full.data(), w * 4);
         benchmark::ClobberMemory();
     }
 }
@@ -215,7 +194,7 @@ bool LibyuvYuvClose()
     std::vector<uint8_t> ours(static_cast<size_t>(kPitch) * kTexture, 0), theirs = ours;
     ConvertYuvFrame(YuvFormat::kI420, f.src.data(), static_cast<int32_t>(f.src.size()), 640, 480, DefaultYuvColour(480),
                     ours.data(), kTexture, kTexture);
-    LibyuvI420(f, theirs.data(), static_cast<int>(kPitch));
+    LibyuvI420(f.y(), f.w, f.h, theirs.data(), static_cast<int>(kPitch));
     int worst = 0;
     for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - theirs[i]));
     std::fprintf(stderr, "I420 640x480: ours and libyuv's I420ToABGR at most %d levels apart\n", worst);

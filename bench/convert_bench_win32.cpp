@@ -2,11 +2,14 @@
 // dispatched kernel, the plain byte loop and memcpy, medians of interleaved
 // rounds. The last line is the worst ratio of kernel to memcpy. Then the
 // YUV conversion (I420, fused scaling) against the RGB24 kernel at the same
-// size and a memcpy of the I420 sample; libyuv has no 32-bit Windows build
-// here, so it is compared natively only.
+// size, a memcpy of the I420 sample and, when built with libyuv's source
+// (scripts/bench fetches it), libyuv's own way to the texture.
 #include "frame_convert.h"
 #include "noise.h"
 #include "yuv_convert.h"
+#ifdef BENCH_WITH_LIBYUV
+#include "libyuv_i420.h"
+#endif
 
 #include <windows.h>
 
@@ -55,6 +58,7 @@ struct Case {
     std::vector<uint8_t> src;
     std::vector<uint8_t> rgba;  // the picture's rows, for the memcpy
     std::vector<uint8_t> copy;  // where the oversize sample is copied
+    std::vector<uint8_t> full;  // libyuv's full-size picture, before its scaling
     std::vector<Contestant> contestants;
 };
 
@@ -208,18 +212,28 @@ int main(int argc, char** argv)
         c.contestants.push_back(
             {"rgb24", [=] { ConvertFrame(rgb, rgbLength, w, h, 3, dest, kTexture, kTexture); }, {}});
         c.contestants.push_back({"memcpy", [=] { std::memcpy(copy, src, static_cast<size_t>(length)); }, {}});
+#ifdef BENCH_WITH_LIBYUV
+        if (w > kTexture) c.full.resize(static_cast<size_t>(w) * h * 4);
+        uint8_t* full = c.full.data();
+        c.contestants.push_back({"libyuv", [=] { LibyuvI420IntoTexture(src, w, h, full, dest, kTexture); }, {}});
+#endif
     }
     TimeInRounds(yuvCases, rounds, shuffler);
     std::printf(
         "\nI420 into the texture, ms: the fused YUV kernel, the RGB24 kernel at the same size, memcpy of the I420 "
-        "sample\n");
-    std::printf("%-10s %-9s %-9s %-9s %-12s %s\n", "size", "yuv", "rgb24", "memcpy", "yuv/rgb24", "yuv/memcpy");
+        "sample%s\n",
+        Get(yuvCases[0], "libyuv") > 0 ? ", libyuv's I420ToABGR (+ ARGBScale when larger)" : "");
+    std::printf("%-10s %-9s %-9s %-9s %-9s %-12s %-12s %s\n", "size", "yuv", "rgb24", "memcpy", "libyuv", "yuv/rgb24",
+                "yuv/memcpy", "yuv/libyuv");
     for (const Case& c : yuvCases) {
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", c.w, c.h);
-        const double yuv = Get(c, "yuv"), rgb = Get(c, "rgb24"), copied = Get(c, "memcpy");
-        std::printf("%-10s %-9.3f %-9.3f %-9.3f %-12.3f %.3f\n", size, yuv * 1e3, rgb * 1e3, copied * 1e3, yuv / rgb,
-                    yuv / copied);
+        const double yuv = Get(c, "yuv"), rgb = Get(c, "rgb24"), copied = Get(c, "memcpy"), lib = Get(c, "libyuv");
+        std::printf("%-10s %-9.3f %-9.3f %-9.3f ", size, yuv * 1e3, rgb * 1e3, copied * 1e3);
+        if (lib > 0)
+            std::printf("%-9.3f %-12.3f %-12.3f %.3f\n", lib * 1e3, yuv / rgb, yuv / copied, yuv / lib);
+        else
+            std::printf("%-9s %-12.3f %-12.3f %s\n", "-", yuv / rgb, yuv / copied, "-");
     }
     return 0;
 }
