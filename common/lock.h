@@ -5,13 +5,13 @@
 
 #include <windows.h>
 
-// Taken in the order it was asked for. A critical section alone lets the
-// thread that releases it take it straight back: a script drawing in a loop
-// kept the streaming thread waiting up to 15 ms for frameLock, and the
-// streaming thread then took it back for its next, late frame before the
-// waiting draw, so a frame was converted and never drawn. Here a waiter
-// waits for at most the holders queued before it. Not re-entrant: a thread
-// that holds it must not ask for it again.
+// A critical section that is taken in the order it was asked for. A
+// critical section alone lets the thread that releases it take it straight
+// back: a script drawing in a loop kept the streaming thread waiting up to
+// 15 ms for frameLock, and the streaming thread then took it back for its
+// next, late frame before the waiting draw, so a frame was converted and
+// never drawn. Here a waiter waits for at most the holders queued before it.
+// Re-entrant like a critical section: the holder may take it again.
 class CLock {
 public:
     CLock()
@@ -27,17 +27,25 @@ public:
 
     void Lock()
     {
+        const DWORD self = GetCurrentThreadId();
         EnterCriticalSection(&section_);
-        const unsigned ticket = nextTicket_++;
-        while (ticket != nowServing_) SleepConditionVariableCS(&turnChanged_, &section_, INFINITE);
+        if (depth_ == 0 || holder_ != self) {
+            const unsigned ticket = nextTicket_++;
+            while (ticket != nowServing_) SleepConditionVariableCS(&turnChanged_, &section_, INFINITE);
+            holder_ = self;
+        }
+        ++depth_;
         LeaveCriticalSection(&section_);
     }
 
     void Unlock()
     {
         EnterCriticalSection(&section_);
-        ++nowServing_;
-        const bool waiters = nextTicket_ != nowServing_;
+        bool waiters = false;
+        if (--depth_ == 0) {
+            ++nowServing_;
+            waiters = nextTicket_ != nowServing_;
+        }
         LeaveCriticalSection(&section_);
         if (waiters) WakeAllConditionVariable(&turnChanged_);
     }
@@ -47,6 +55,8 @@ private:
     CONDITION_VARIABLE turnChanged_;
     unsigned nextTicket_ = 0;  // both wrap together
     unsigned nowServing_ = 0;
+    DWORD holder_ = 0;  // meaningful while depth_ > 0
+    unsigned depth_ = 0;
 };
 
 // Holds a CLock for the enclosing block, whichever way the block is left.

@@ -1,6 +1,8 @@
 // CLock hands itself over in the order it was asked for: a thread that lets
 // it go and asks again at once comes after the thread already waiting, as
-// the streaming thread must not wait out a script that draws in a loop.
+// the streaming thread must not wait out a script that draws in a loop. And
+// like a critical section it may be taken again by its holder (a COM Release
+// under the host's graph lock takes it again).
 #include <string>
 
 #include "expect.h"
@@ -23,6 +25,24 @@ DWORD WINAPI TakeOnce(void* argument)
     return 0;
 }
 
+// Starts a thread that takes the lock once, and returns when the thread is
+// about to ask for it.
+HANDLE StartWaiter(Waiter* waiter)
+{
+    HANDLE thread = CreateThread(nullptr, 0, TakeOnce, waiter, 0, nullptr);
+    WaitForSingleObject(waiter->asking, INFINITE);
+    // From setting the event to queueing is a few instructions.
+    Sleep(50);
+    return thread;
+}
+
+void Finish(HANDLE thread, Waiter* waiter)
+{
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(waiter->asking);
+}
+
 }  // namespace
 
 int main()
@@ -32,20 +52,30 @@ int main()
         std::string order;
         Waiter waiter{&lock, CreateEventA(nullptr, TRUE, FALSE, nullptr), &order};
         lock.Lock();
-        HANDLE thread = CreateThread(nullptr, 0, TakeOnce, &waiter, 0, nullptr);
-        WaitForSingleObject(waiter.asking, INFINITE);
-        // From setting the event to queueing is a few instructions.
-        Sleep(50);
+        HANDLE thread = StartWaiter(&waiter);
         lock.Unlock();
         {
             CLockGuard again(&lock);
             order += 'R';
         }
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        CloseHandle(waiter.asking);
+        Finish(thread, &waiter);
         Expect(order == "WR", __LINE__,
                "round %d: taken in the order %s, not WR (W waiting, R released and asked again)", round, order.c_str());
     }
+
+    CLock lock;
+    std::string order;
+    Waiter waiter{&lock, CreateEventA(nullptr, TRUE, FALSE, nullptr), &order};
+    lock.Lock();
+    lock.Lock();
+    HANDLE thread = StartWaiter(&waiter);
+    lock.Unlock();
+    Sleep(50);
+    Expect(order.empty(), __LINE__, "taken by another thread while its holder still held it once more");
+    order += 'H';
+    lock.Unlock();
+    Finish(thread, &waiter);
+    Expect(order == "HW", __LINE__, "taken in the order %s, not HW (the holder's last release, then the waiter)",
+           order.c_str());
     return ExpectSummary();
 }
