@@ -1,6 +1,8 @@
-# Makes `apt-get source PACKAGE` work: where the machine has no deb-src entry,
-# derives one from its own sources (same URIs and suites), so no address is
-# written in the repository. Sourced, not run; needs root the first time.
+# Debian's source packages: ensure_deb_src makes `apt-get source PACKAGE`
+# work: where the machine has no deb-src entry, it derives one from the
+# machine's own sources (same URIs and suites), so no address is written in
+# the repository. fetch_source unpacks a package once. Sourced, not run;
+# needs root the first time.
 
 ensure_deb_src() {
   local package=$1 f out
@@ -16,4 +18,26 @@ ensure_deb_src() {
     grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/main-deb-src.list
   fi
   apt-get update -q >&2
+}
+
+# fetch_source FOLDER PACKAGE FILE: unpacks PACKAGE's source into FOLDER
+# unless it is there already, and prints the folder it is in. FILE, a path
+# inside the package, tells a whole unpacking from one that was cut short.
+fetch_source() {
+  local folder=$1 package=$2 file=$3 found
+  found=$(ls -d "$folder/$package"-*/ 2>/dev/null | head -n 1 || true)
+  if [ -n "$found" ] && [ -f "$found/$file" ]; then
+    echo "${found%/}"
+    return 0
+  fi
+  [ -z "$found" ] || rm -rf "$found"
+  ensure_deb_src "$package"
+  mkdir -p "$folder"
+  (cd "$folder" && apt-get source -q "$package" >&2)
+  found=$(ls -d "$folder/$package"-*/ 2>/dev/null | head -n 1 || true)
+  if [ -z "$found" ] || [ ! -f "$found/$file" ]; then
+    echo "fetch_source: no $file in the source of $package" >&2
+    return 1
+  fi
+  echo "${found%/}"
 }
