@@ -33,6 +33,9 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 //     textureWidth, textureHeight), written by RenderFile on the scripting
 //     thread (under the lock, since a Stop that failed may leave the graph
 //     streaming) and read by the callback.
+// Each side waits for at most one holder of the other: CLock is taken in
+// the order it was asked for, so a script that draws in a loop does not
+// keep the callback out, nor the callback the next draw.
 // The scripting thread reads the geometry without the lock: it is its only
 // writer. Lifetime: the record outlives every callback only because __gc
 // stops the graph, takes the callback back from the grabber and clears the
