@@ -1,5 +1,6 @@
 // Playback control and queries: thin handlers over the graph's control,
 // seeking and audio interfaces.
+#include <algorithm>
 #include <cmath>
 
 #include "graph.h"
@@ -14,16 +15,23 @@ namespace {
 // The three state queries wait this long for the graph's answer.
 constexpr LONG kStateTimeoutMs = 10;
 
+// Wine's graph runs its filters 200 ms behind the position it reports while
+// running (quartz gives them a start time 200 ms after the time it counts
+// from).
+constexpr LONGLONG kWinePresentationDelay = 200 * 10000;
+
 // Runs the graph from any state. From stopped it pauses first, as
 // DirectShow's own Run does: under Wine 10 with PulseAudio, a graph run
 // straight from stopped restarts its DirectSound buffer a few milliseconds
 // after stopping it, the buffer then never plays, and the clock, the
 // position and the video stand still.
-HRESULT RunGraph(IMediaControl* control)
+HRESULT RunGraph(Velmora* record)
 {
+    IMediaControl* control = record->mediaControl;
     OAFilterState current = State_Running;
-    if (SUCCEEDED(control->GetState(0, &current)) && current == State_Stopped)
-        Traced(control->Pause(), "Pause before Run");
+    const bool known = SUCCEEDED(control->GetState(0, &current));
+    if (known && current != State_Running) record->mediaSeeking->GetCurrentPosition(&record->runStart);
+    if (known && current == State_Stopped) Traced(control->Pause(), "Pause before Run");
     return control->Run();
 }
 
@@ -114,10 +122,32 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
     if (FAILED(stopped)) return stopped;
     const HRESULT moved = SetGraphPosition(record->mediaSeeking, position);
     if (known && before == State_Running)
-        Traced(RunGraph(record->mediaControl), "Run after a seek");
+        Traced(RunGraph(record), "Run after a seek");
     else if (known)
         Traced(record->mediaControl->Pause(), "Pause after a seek");
     return moved;
+}
+
+// Wine's graph, pausing from running, adds to its position all the time
+// played since the last seek, not only this run's: after four seconds of play
+// with a pause each second it reports 1, 3, 6 and 10 s, and Stop rewinds to
+// that. So under Wine a pause from running is followed by a seek, paused, to
+// the position presented when it paused: the reported one less Wine's delay,
+// and not before where the run began. A graph at its end is left there.
+HRESULT PauseGraph(Velmora* record)
+{
+    if (!RunningOnWine()) return record->mediaControl->Pause();
+    OAFilterState before = State_Stopped;
+    LONGLONG reported = 0;
+    LONGLONG duration = 0;
+    const bool running = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) &&
+                         before == State_Running && SUCCEEDED(record->mediaSeeking->GetCurrentPosition(&reported)) &&
+                         SUCCEEDED(record->mediaSeeking->GetDuration(&duration));
+    const HRESULT paused = record->mediaControl->Pause();
+    if (FAILED(paused) || !running || reported >= duration) return paused;
+    const LONGLONG presented = std::max(reported - kWinePresentationDelay, record->runStart);
+    Traced(SeekGraph(record, presented), "seek to where the pause came");
+    return paused;
 }
 
 }  // namespace
@@ -134,7 +164,7 @@ int VelmoraRunGraph(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    if (FAILED(RunGraph(record->mediaControl))) HostOf(state)->PrintMessage("Velmora: Failed to run the graph.\n");
+    if (FAILED(RunGraph(record))) HostOf(state)->PrintMessage("Velmora: Failed to run the graph.\n");
     return 0;
 }
 
@@ -145,7 +175,10 @@ int VelmoraStopGraph(LuaState state)
 
 int VelmoraPauseGraph(LuaState state)
 {
-    return ChangeState(state, &IMediaControl::Pause, "Velmora: Failed to pause the graph.\n");
+    Velmora* record = CheckedRecord(state);
+    if (!record) return 0;
+    if (FAILED(PauseGraph(record))) HostOf(state)->PrintMessage("Velmora: Failed to pause the graph.\n");
+    return 0;
 }
 
 int VelmoraIsGraphPaused(LuaState state)

@@ -68,6 +68,8 @@ struct Velmora {
     // (0 and 0 are the graph's own: full volume, centred).
     long volume = 0;
     long balance = 0;
+    // Under Wine: the position (reference time) where the last run began.
+    LONGLONG runStart = 0;
 };
 
 // Whether start-up gave the class its metatable with the collector: without

@@ -1,7 +1,8 @@
 -- Seeking while a file with sound and video plays or is paused, in the ways
 -- scripts do it: jump and stop, pause-seek-run, load or drop the player after
 -- a jump, and loop by seeking back at the end. Each must come back, land
--- where it was asked, and keep the picture moving. (The timeline clips show
+-- where it was asked, and keep the picture moving. And the position that
+-- pausing and running again leave. (The timeline clips show
 -- one colour a second: red, lime, blue, white, yellow, each from half a
 -- second before its second to half a second after.)
 -- arg[2], when given, names the one container to try (mp4, mkv, avi, webm).
@@ -124,11 +125,38 @@ local function loop(name)
   stop(p, name .. " loop")
 end
 
+-- A pause button pressed each second: after each pause the position is what
+-- was played, less at most Wine's 200 ms start of each run, never more; the
+-- picture is the position's, and running again goes on from there.
+local function pauses(name)
+  local p = Velmora.New()
+  p:RenderFile(t.path("timeline." .. name))
+  local played = 0
+  for round = 1, 3 do
+    local what = string.format("%s pause %d", name, round)
+    local started = Host.Clock()
+    p:RunGraph()
+    running(p, what)
+    Host.Sleep(1000)
+    call(p, "PauseGraph", what)
+    played = played + Host.Clock() - started
+    assert(t.wait_for(5, function() return p:IsGraphPaused() end), what .. ": never paused")
+    local position = p:GetCurrentPosition()
+    assert(position <= played + 0.1 and position >= played - 0.25 * round - 0.1,
+           string.format("%s: position %.3f after %.3f s played", what, position, played))
+    expect_picture(p, math.floor(position + 0.5), what .. " paused")
+  end
+  p:RunGraph()
+  expect_picture(p, {3, 4}, name .. " running after the pauses")
+  stop(p, name .. " pauses")
+end
+
 local only = arg[2]
 for _, name in ipairs({"mp4", "mkv", "avi", "webm"}) do
   if not only or only == name then
     try(name)
     loop(name)
+    pauses(name)
   end
 end
 print("seeking: jumps, pauses, reloads, collection and loops came back")
