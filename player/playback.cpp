@@ -30,16 +30,22 @@ HRESULT RunGraph(Velmora* record)
     IMediaControl* control = record->mediaControl;
     OAFilterState current = State_Running;
     const bool known = SUCCEEDED(control->GetState(0, &current));
-    if (known && current != State_Running) record->mediaSeeking->GetCurrentPosition(&record->runStart);
+    if (known && current != State_Running && RunningOnWine())
+        record->mediaSeeking->GetCurrentPosition(&record->runStart);
     if (known && current == State_Stopped) Traced(control->Pause(), "Pause before Run");
     return control->Run();
 }
 
-int ChangeState(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaControl::*change)(), const char* failure)
+HRESULT StopGraph(Velmora* record)
+{
+    return record->mediaControl->Stop();
+}
+
+int ChangeState(LuaState state, HRESULT (*change)(Velmora*), const char* failure)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    if (FAILED((record->mediaControl->*change)())) HostOf(state)->PrintMessage(failure);
+    if (FAILED(change(record))) HostOf(state)->PrintMessage(failure);
     return 0;
 }
 
@@ -162,23 +168,17 @@ int VelmoraHasFilters(LuaState state)
 
 int VelmoraRunGraph(LuaState state)
 {
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    if (FAILED(RunGraph(record))) HostOf(state)->PrintMessage("Velmora: Failed to run the graph.\n");
-    return 0;
+    return ChangeState(state, RunGraph, "Velmora: Failed to run the graph.\n");
 }
 
 int VelmoraStopGraph(LuaState state)
 {
-    return ChangeState(state, &IMediaControl::Stop, "Velmora: Failed to stop the graph.\n");
+    return ChangeState(state, StopGraph, "Velmora: Failed to stop the graph.\n");
 }
 
 int VelmoraPauseGraph(LuaState state)
 {
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    if (FAILED(PauseGraph(record))) HostOf(state)->PrintMessage("Velmora: Failed to pause the graph.\n");
-    return 0;
+    return ChangeState(state, PauseGraph, "Velmora: Failed to pause the graph.\n");
 }
 
 int VelmoraIsGraphPaused(LuaState state)
