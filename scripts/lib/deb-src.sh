@@ -26,18 +26,16 @@ ensure_deb_src() {
 fetch_source() {
   local folder=$1 package=$2 file=$3 found
   found=$(ls -d "$folder/$package"-*/ 2>/dev/null | head -n 1 || true)
-  if [ -n "$found" ] && [ -f "$found/$file" ]; then
-    echo "${found%/}"
-    return 0
-  fi
-  [ -z "$found" ] || rm -rf "$found"
-  ensure_deb_src "$package"
-  mkdir -p "$folder"
-  (cd "$folder" && apt-get source -q "$package" >&2)
-  found=$(ls -d "$folder/$package"-*/ 2>/dev/null | head -n 1 || true)
   if [ -z "$found" ] || [ ! -f "$found/$file" ]; then
-    echo "fetch_source: no $file in the source of $package" >&2
-    return 1
+    [ -z "$found" ] || rm -rf "$found"
+    ensure_deb_src "$package"
+    mkdir -p "$folder"
+    (cd "$folder" && apt-get source -q "$package" >&2)
+    found=$(ls -d "$folder/$package"-*/ 2>/dev/null | head -n 1 || true)
+    if [ -z "$found" ] || [ ! -f "$found/$file" ]; then
+      echo "fetch_source: no $file in the source of $package" >&2
+      return 1
+    fi
   fi
   echo "${found%/}"
 }
