@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "address_margin.h"
+#include "decoder_fault.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -22,6 +23,9 @@ namespace {
 const wchar_t kGrabberName[] = L"Grabber";
 const wchar_t kNullRendererName[] = L"NULL Renderer";
 const char kRenderFailed[] = "Unable to render the specified file.  This may be due to a missing codec.\n";
+const char kDecoderFault[] =
+    "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
+    "rendered.\n";
 
 // MAX_PATH wide characters, terminator included.
 constexpr int kPathCharacters = MAX_PATH;
@@ -162,11 +166,10 @@ bool IsRgbSubtype(const GUID& s)
            s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
 }
 
-// Decoded YUV is taken only at widths that are a multiple of this. Under
-// Wine 10, GStreamer's libav decoder hands a frame padded to it (864 for 854)
-// to the buffers Wine gives it for YUV and then aborts the whole process
-// ("video meta uses 864x480 instead of 854x480"), about one render in four;
-// through the RGB24 conversion it never does.
+// Decoded YUV is taken only at widths that are a multiple of this; other
+// widths come as RGB24. The rule dates from Wine 10's decoder fault, which
+// turned out to strike whatever the format (see decoder_fault.h); the RGB24
+// way at such widths is the one proven on both Wines, so it stays.
 constexpr LONG kYuvWidthAlignment = 16;
 
 // The YUV subtype to ask the upstream pin for: the first video type it
@@ -338,7 +341,9 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    if (!usable || !room || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
+    const bool safe = !usable || !room || !DecoderFaultsOn(path);
+    if (!safe) HostOf(state)->PrintMessage(kDecoderFault);
+    if (!usable || !room || !safe || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
         HostOf(state)->ReportError(kRenderFailed);
 
     record->hasVideo = RouteVideoToGrabber(record);

@@ -1,0 +1,264 @@
+#include "stream_probe.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Enough for any real header; a file that asks for more is not followed.
+constexpr int kMaxElements = 100000;
+constexpr size_t kMaxCodecIdLength = 64;
+
+// Walks a file's structure with a budget shared by every step.
+struct Walker {
+    const ByteReader& read;
+    uint64_t fileSize;
+    int budget = kMaxElements;
+
+    bool Spend() { return budget-- > 0; }
+
+    bool ReadExactly(uint64_t offset, void* buffer, size_t size) const
+    {
+        return offset <= fileSize && size <= fileSize - offset && read(offset, buffer, size) == size;
+    }
+};
+
+uint32_t BigEndian(const uint8_t* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; i++) value = value << 8 | bytes[i];
+    return value;
+}
+
+constexpr uint32_t FourCc(const char (&name)[5])
+{
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
+           uint32_t(uint8_t(name[3]));
+}
+
+// ISO media files: boxes of a 32-bit size (1: a 64-bit size follows; 0: to
+// the end of the enclosing box) and a four-character type.
+struct Box {
+    uint32_t type = 0;
+    uint64_t payload = 0;  // where its contents start
+    uint64_t end = 0;
+};
+
+bool ReadBox(Walker& walker, uint64_t offset, uint64_t limit, Box* box)
+{
+    uint8_t header[16];
+    if (!walker.Spend() || offset > limit || limit - offset < 8 || !walker.ReadExactly(offset, header, 8)) return false;
+    uint64_t size = BigEndian(header, 4);
+    box->type = BigEndian(header + 4, 4);
+    box->payload = offset + 8;
+    if (size == 1) {
+        if (limit - offset < 16 || !walker.ReadExactly(offset + 8, header + 8, 8)) return false;
+        size = uint64_t(BigEndian(header + 8, 4)) << 32 | BigEndian(header + 12, 4);
+        box->payload = offset + 16;
+    } else if (size == 0) {
+        size = limit - offset;
+    }
+    if (size < box->payload - offset || size > limit - offset) return false;
+    box->end = offset + size;
+    return true;
+}
+
+// The first box of that type among those between begin and end.
+bool FindBox(Walker& walker, uint64_t begin, uint64_t end, uint32_t type, Box* found)
+{
+    for (uint64_t at = begin; ReadBox(walker, at, end, found); at = found->end)
+        if (found->type == type) return true;
+    return false;
+}
+
+VideoCodec IsoCodec(uint32_t format)
+{
+    if (format == FourCc("avc1") || format == FourCc("avc3")) return VideoCodec::kH264;
+    if (format == FourCc("hvc1") || format == FourCc("hev1")) return VideoCodec::kHevc;
+    return VideoCodec::kOther;
+}
+
+// A video track's sample descriptions: a version and flags, a count, then
+// one box per description, whose width and height stand 24 bytes in.
+void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoStream>* streams)
+{
+    Box entry;
+    for (uint64_t at = stsd.payload + 8; ReadBox(walker, at, stsd.end, &entry); at = entry.end) {
+        uint8_t size[4];
+        if (entry.end - entry.payload < 28 || !walker.ReadExactly(entry.payload + 24, size, 4)) continue;
+        streams->push_back({IsoCodec(entry.type), BigEndian(size, 2), BigEndian(size + 2, 2)});
+    }
+}
+
+// Whether the media's handler (a version and flags, 4 bytes, then its type)
+// is the video one.
+bool IsVideoMedia(Walker& walker, const Box& mdia)
+{
+    Box hdlr;
+    uint8_t type[4];
+    return FindBox(walker, mdia.payload, mdia.end, FourCc("hdlr"), &hdlr) && hdlr.end - hdlr.payload >= 12 &&
+           walker.ReadExactly(hdlr.payload + 8, type, 4) && BigEndian(type, 4) == FourCc("vide");
+}
+
+std::vector<VideoStream> ProbeIso(Walker& walker)
+{
+    std::vector<VideoStream> streams;
+    Box moov;
+    if (!FindBox(walker, 0, walker.fileSize, FourCc("moov"), &moov)) return streams;
+    Box trak;
+    for (uint64_t at = moov.payload; ReadBox(walker, at, moov.end, &trak); at = trak.end) {
+        if (trak.type != FourCc("trak")) continue;
+        Box mdia, minf, stbl, stsd;
+        if (FindBox(walker, trak.payload, trak.end, FourCc("mdia"), &mdia) && IsVideoMedia(walker, mdia) &&
+            FindBox(walker, mdia.payload, mdia.end, FourCc("minf"), &minf) &&
+            FindBox(walker, minf.payload, minf.end, FourCc("stbl"), &stbl) &&
+            FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
+            ReadSampleDescriptions(walker, stsd, &streams);
+    }
+    return streams;
+}
+
+// Matroska: EBML elements, each an ID and a size written as variable-length
+// integers whose first byte's leading zeros count the bytes that follow.
+constexpr uint32_t kEbmlHeader = 0x1A45DFA3;
+constexpr uint32_t kSegment = 0x18538067;
+constexpr uint32_t kTracks = 0x1654AE6B;
+constexpr uint32_t kCluster = 0x1F43B675;
+constexpr uint32_t kTrackEntry = 0xAE;
+constexpr uint32_t kCodecId = 0x86;
+constexpr uint32_t kVideo = 0xE0;
+constexpr uint32_t kPixelWidth = 0xB0;
+constexpr uint32_t kPixelHeight = 0xBA;
+constexpr uint64_t kUnknownSize = ~uint64_t{0};
+
+struct Element {
+    uint32_t id = 0;
+    uint64_t payload = 0;
+    uint64_t end = 0;  // kUnknownSize when the element does not say
+};
+
+// One variable-length integer at offset: its value (the length marker kept
+// for IDs, dropped for sizes) and its length in bytes.
+bool ReadVarInt(Walker& walker, uint64_t offset, int maxLength, bool keepMarker, uint64_t* value, int* length)
+{
+    uint8_t bytes[8];
+    if (!walker.ReadExactly(offset, bytes, 1) || bytes[0] == 0) return false;
+    int count = 1;
+    while (!(bytes[0] & (0x80 >> (count - 1)))) count++;
+    if (count > maxLength || !walker.ReadExactly(offset + 1, bytes + 1, count - 1)) return false;
+    uint64_t result = keepMarker ? bytes[0] : bytes[0] & (0xFF >> count);
+    bool allOnes = result == uint64_t(0xFF >> count);
+    for (int i = 1; i < count; i++) {
+        result = result << 8 | bytes[i];
+        allOnes = allOnes && bytes[i] == 0xFF;
+    }
+    *value = !keepMarker && allOnes ? kUnknownSize : result;
+    *length = count;
+    return true;
+}
+
+bool ReadElement(Walker& walker, uint64_t offset, uint64_t limit, Element* element)
+{
+    uint64_t id, size;
+    int idLength, sizeLength;
+    if (!walker.Spend() || offset >= limit || !ReadVarInt(walker, offset, 4, true, &id, &idLength) ||
+        !ReadVarInt(walker, offset + idLength, 8, false, &size, &sizeLength))
+        return false;
+    element->id = uint32_t(id);
+    element->payload = offset + idLength + sizeLength;
+    if (size == kUnknownSize) {
+        element->end = kUnknownSize;
+        return element->payload <= limit;
+    }
+    if (element->payload > limit || size > limit - element->payload) return false;
+    element->end = element->payload + size;
+    return true;
+}
+
+uint32_t ReadUnsigned(Walker& walker, const Element& element)
+{
+    uint8_t bytes[8];
+    const uint64_t size = element.end - element.payload;
+    if (size == 0 || size > 4 || !walker.ReadExactly(element.payload, bytes, size_t(size))) return 0;
+    return BigEndian(bytes, int(size));
+}
+
+VideoCodec MatroskaCodec(Walker& walker, const Element& codecId)
+{
+    const uint64_t size = codecId.end - codecId.payload;
+    char text[kMaxCodecIdLength + 1] = {};
+    if (size > kMaxCodecIdLength || !walker.ReadExactly(codecId.payload, text, size_t(size))) return VideoCodec::kOther;
+    const std::string id(text);
+    if (id == "V_MPEG4/ISO/AVC") return VideoCodec::kH264;
+    if (id == "V_MPEGH/ISO/HEVC") return VideoCodec::kHevc;
+    return VideoCodec::kOther;
+}
+
+void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStream>* streams)
+{
+    VideoStream stream;
+    bool video = false;
+    Element child;
+    for (uint64_t at = entry.payload; at < entry.end && ReadElement(walker, at, entry.end, &child); at = child.end) {
+        if (child.end == kUnknownSize) return;
+        if (child.id == kCodecId) stream.codec = MatroskaCodec(walker, child);
+        if (child.id != kVideo) continue;
+        video = true;
+        Element field;
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &field); in = field.end) {
+            if (field.end == kUnknownSize) return;
+            if (field.id == kPixelWidth) stream.width = ReadUnsigned(walker, field);
+            if (field.id == kPixelHeight) stream.height = ReadUnsigned(walker, field);
+        }
+    }
+    if (video) streams->push_back(stream);
+}
+
+std::vector<VideoStream> ProbeMatroska(Walker& walker)
+{
+    std::vector<VideoStream> streams;
+    Element header, segment;
+    if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader ||
+        header.end == kUnknownSize || !ReadElement(walker, header.end, walker.fileSize, &segment) ||
+        segment.id != kSegment)
+        return streams;
+    const uint64_t segmentEnd = segment.end == kUnknownSize ? walker.fileSize : segment.end;
+    // The tracks come before the first cluster; a live stream's clusters
+    // may not say their size, so the walk stops there.
+    Element child;
+    for (uint64_t at = segment.payload; at < segmentEnd && ReadElement(walker, at, segmentEnd, &child);
+         at = child.end) {
+        if (child.id == kCluster || child.end == kUnknownSize) break;
+        if (child.id != kTracks) continue;
+        Element entry;
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &entry); in = entry.end) {
+            if (entry.end == kUnknownSize) break;
+            if (entry.id == kTrackEntry) ReadTrackEntry(walker, entry, &streams);
+        }
+        break;
+    }
+    return streams;
+}
+
+}  // namespace
+
+std::vector<VideoStream> ProbeVideoStreams(const ByteReader& read, uint64_t fileSize)
+{
+    Walker walker{read, fileSize};
+    uint8_t start[8];
+    if (!walker.ReadExactly(0, start, sizeof start)) return {};
+    if (BigEndian(start, 4) == kEbmlHeader) return ProbeMatroska(walker);
+    return ProbeIso(walker);
+}
+
+bool HasPaddedCodedWidth(const VideoStream& stream)
+{
+    switch (stream.codec) {
+    case VideoCodec::kH264:
+        return stream.width % 16 != 0;
+    case VideoCodec::kHevc:
+        return stream.width % 8 != 0;
+    default:
+        return false;
+    }
+}

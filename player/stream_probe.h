@@ -1,0 +1,31 @@
+// What a media file's own header says of its video streams, read before the
+// platform's graph opens the file. Pure computation, also built natively for
+// tests: the bytes come through a reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum class VideoCodec { kH264, kHevc, kOther };
+
+struct VideoStream {
+    VideoCodec codec = VideoCodec::kOther;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Copies up to size bytes from offset into buffer; gives how many it copied
+// (fewer at the end of the file, 0 past it or on a failure).
+using ByteReader = std::function<size_t(uint64_t offset, void* buffer, size_t size)>;
+
+// The video streams of an ISO media file (MP4, MOV, M4V, 3GP) or a Matroska
+// file (MKV, WebM), in the file's order; none for other files or for a header
+// that cannot be read. Reads only headers, a bounded number of them.
+std::vector<VideoStream> ProbeVideoStreams(const ByteReader& read, uint64_t fileSize);
+
+// Whether the decoder works on a wider picture than the stream shows: H.264
+// codes whole 16-pixel macroblocks, HEVC (as encoders write it) 8-pixel
+// blocks, so a width that is no multiple of those is padded.
+bool HasPaddedCodedWidth(const VideoStream& stream);

@@ -1,0 +1,150 @@
+// The stream probe against files that ffmpeg's muxers write, and against
+// every cut and a sweep of damaged copies of them.
+#include "stream_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/stream_probe_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+// A two-frame clip made by ffmpeg; the test is skipped where ffmpeg lacks
+// the encoder.
+bool Make(const std::string& name, const std::string& size, const std::string& options)
+{
+    const std::string command = "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=" + size + ":r=25 " + options +
+                                " -frames:v 2 " + Folder() + "/" + name;
+    return std::system(command.c_str()) == 0;
+}
+
+Bytes Load(const std::string& name)
+{
+    std::ifstream file(Folder() + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<VideoStream> Probe(const Bytes& bytes)
+{
+    const ByteReader read = [&](uint64_t offset, void* buffer, size_t size) -> size_t {
+        if (offset >= bytes.size()) return 0;
+        const size_t count = std::min<uint64_t>(size, bytes.size() - offset);
+        std::memcpy(buffer, bytes.data() + offset, count);
+        return count;
+    };
+    return ProbeVideoStreams(read, bytes.size());
+}
+
+struct FileCase {
+    const char* name;
+    const char* size;
+    const char* options;
+    VideoCodec codec;
+    bool padded;
+};
+
+const FileCase kFiles[] = {
+    {"h264-854x480.mp4", "854x480", "-c:v libx264", VideoCodec::kH264, true},
+    {"h264-854x480-faststart.mp4", "854x480", "-c:v libx264 -movflags +faststart", VideoCodec::kH264, true},
+    {"h264-1366x768.mov", "1366x768", "-c:v libx264", VideoCodec::kH264, true},
+    {"h264-1280x720.mp4", "1280x720", "-c:v libx264", VideoCodec::kH264, false},
+    {"h264-1440x1080.mp4", "1440x1080", "-c:v libx264", VideoCodec::kH264, false},
+    {"h264-322x240.mkv", "322x240", "-c:v libx264", VideoCodec::kH264, true},
+    {"h264-720x576.mkv", "720x576", "-c:v libx264", VideoCodec::kH264, false},
+    {"hevc-322x240.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1", VideoCodec::kHevc, true},
+    {"hevc-322x240.mkv", "322x240", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, true},
+    {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
+    {"mpeg4-322x240.mp4", "322x240", "-c:v mpeg4", VideoCodec::kOther, false},
+    {"vp8-322x240.webm", "322x240", "-c:v libvpx", VideoCodec::kOther, false},
+    // A sound track beside the picture is not a video stream.
+    {"h264-aac-854x480.mp4", "854x480", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
+};
+
+class ProbeFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ProbeFile, FindsTheVideoStreamItsMuxerWrote)
+{
+    const FileCase& c = GetParam();
+    if (!Make(c.name, c.size, c.options)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+    const std::vector<VideoStream> streams = Probe(Load(c.name));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].codec, c.codec);
+    const std::string size = std::to_string(streams[0].width) + "x" + std::to_string(streams[0].height);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(HasPaddedCodedWidth(streams[0]), c.padded);
+}
+
+// Every cut of the file (what an interrupted download leaves), and the file
+// with each byte of its headers changed, are read without a fault (the
+// sanitizers watch) and give at most the true stream.
+TEST_P(ProbeFile, SurvivesEveryCutAndDamage)
+{
+    const FileCase& c = GetParam();
+    if (!Make(c.name, c.size, c.options)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+    const Bytes whole = Load(c.name);
+    for (size_t length = 0; length < whole.size(); length += length < 4096 ? 1 : 257) {
+        const Bytes cut(whole.begin(), whole.begin() + length);
+        EXPECT_LE(Probe(cut).size(), 1u) << length;
+    }
+    Bytes damaged = whole;
+    for (size_t at = 0; at < std::min<size_t>(whole.size(), 2048); at++) {
+        for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t(whole[at] ^ 0x80)}) {
+            damaged[at] = value;
+            Probe(damaged);
+        }
+        damaged[at] = whole[at];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProbeFile, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(ProbeVideoStreams, GivesNothingForOtherFiles)
+{
+    const Bytes empty;
+    const Bytes riff = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    // A box that claims more than the file holds, and one of size 0 (to the end).
+    const Bytes tooLarge = {0, 0, 0x10, 0, 'm', 'o', 'o', 'v', 0, 0, 0, 0};
+    const Bytes toTheEnd = {0, 0, 0, 0, 'm', 'o', 'o', 'v', 0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+    for (const Bytes* bytes : {&empty, &riff, &tooLarge, &toTheEnd}) EXPECT_TRUE(Probe(*bytes).empty());
+}
+
+TEST(HasPaddedCodedWidth, ByTheCodecsBlockWidth)
+{
+    struct Case {
+        VideoStream stream;
+        bool padded;
+    };
+
+    const Case cases[] = {
+        {{VideoCodec::kH264, 1920, 1080}, false}, {{VideoCodec::kH264, 1916, 1080}, true},
+        {{VideoCodec::kH264, 720, 576}, false},   {{VideoCodec::kH264, 1366, 768}, true},
+        {{VideoCodec::kHevc, 1368, 768}, false},  {{VideoCodec::kHevc, 1366, 768}, true},
+        {{VideoCodec::kOther, 322, 240}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HasPaddedCodedWidth(c.stream), c.padded) << c.stream.width;
+}
+
+}  // namespace
