@@ -45,6 +45,21 @@ done
 ff -f lavfi -i "$(quadrants 1280 720 5),scale=out_color_matrix=bt709,format=yuv420p" -t 1 -c:v libx264 -pix_fmt yuv420p \
    quadrants-1280x720.mp4
 
+# Picture sizes of common video, two seconds with sound: H.264 at widths that
+# are and are not a multiple of 16 (Wine 9 and later refuse the latter), and
+# HEVC and Matroska beside them.
+# Untagged, so encoded as the player decodes them (BT.709 above 576 rows).
+for size in 322x240 720x480 720x576 854x480 1280x720 1366x768 1440x1080 1916x1080; do
+  matrix=bt601
+  [ "${size#*x}" -le 576 ] || matrix=bt709
+  ff -f lavfi -i "$(quadrants "${size%x*}" "${size#*x}" 25),scale=out_color_matrix=$matrix,format=yuv420p" \
+     -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p -c:a aac "size-$size.mp4"
+done
+ff -f lavfi -i "$(quadrants 854 480 25)" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p -c:a aac \
+   size-854x480.mkv
+ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-level=error -pix_fmt yuv420p \
+   -tag:v hvc1 size-hevc-322x240.mp4
+
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav
 ff -f lavfi -i "$(tone 4)" -c:a libmp3lame tone.mp3

@@ -25,9 +25,14 @@ local cases = {
 }
 -- H.264 at widths that are no multiple of 16, which the player takes as RGB24
 -- (clip.mp4 at 320 comes as I420, converted by the player); the raw 854-wide
--- frame stays last, for the check after the loop.
-table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
-table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})
+-- frame stays last, for the check after the loop. Wine 9 and later refuse
+-- them (picture_sizes.lua).
+if (tonumber((Host.WineVersion() or "0"):match("^%d+")) or 0) < 9 then
+  table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
+  table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})
+else
+  print("SKIP: H.264 at 322 and 854 pixels wide, refused on this Wine")
+end
 for _, case in ipairs(cases) do
   local name, w, h, slack = case[1], case[2], case[3], case[4]
   local texture = show(name)

@@ -1,0 +1,69 @@
+-- Common picture sizes, each rendered, run for a second, drawn, seeked and
+-- collected. Wine 9 and later refuse H.264 and HEVC whose width their
+-- decoder pads (no multiple of 16 for H.264, of 8 for HEVC): that decoder
+-- can end the process on them. arg[2], when given, repeats the whole table.
+local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
+local rounds = tonumber(arg[2]) or 1
+local refusing = (tonumber((Host.WineVersion() or "0"):match("^%d+")) or 0) >= 9
+local refusal = "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; " ..
+                "the file is not rendered.\n"
+
+-- name, width, height, whether the decoder pads the width
+local cases = {
+  {"size-322x240.mp4", 322, 240, true}, {"size-720x480.mp4", 720, 480, false},
+  {"size-720x576.mp4", 720, 576, false}, {"size-854x480.mp4", 854, 480, true},
+  {"size-1280x720.mp4", 1280, 720, false}, {"size-1366x768.mp4", 1366, 768, true},
+  {"size-1440x1080.mp4", 1440, 1080, false}, {"size-1916x1080.mp4", 1916, 1080, true},
+  {"size-854x480.mkv", 854, 480, true}, {"size-hevc-322x240.mp4", 322, 240, true},
+}
+
+-- Where the picture lands in the texture: frames larger than it are scaled
+-- to fit, their shape kept.
+local function drawn_size(w, h)
+  local scale = math.min(1, 1024 / w, 1024 / h)
+  return math.floor(w * scale), math.floor(h * scale)
+end
+
+local function check_picture(name, texture, w, h)
+  local dw, dh = drawn_size(w, h)
+  for _, probe in ipairs({{0.25, 0.25, t.RED}, {0.75, 0.25, t.LIME}, {0.25, 0.75, t.BLUE}, {0.75, 0.75, t.WHITE}}) do
+    t.pixel_is(texture, math.floor(dw * probe[1]), math.floor(dh * probe[2]), probe[3], 40, name)
+  end
+end
+
+local function play(case)
+  local name, w, h, padded = case[1], case[2], case[3], case[4]
+  local p = Velmora.New()
+  t.new_messages()
+  t.within(60, "RenderFile of " .. name, p.RenderFile, p, t.path(name))
+  if refusing and padded then
+    local printed = t.new_messages()
+    assert(printed[1] == refusal, name .. ": printed " .. tostring(printed[1]))
+    assert(not p:IsVideo() and not p:HasFilters(), name .. ": a refused file left a graph")
+    return
+  end
+  assert(p:IsVideo(), name .. ": no video")
+  local fw, fh = p:GetVideoSize()
+  assert(fw == w and fh == h, name .. ": size " .. fw .. "x" .. fh)
+  t.within(20, "RunGraph of " .. name, p.RunGraph, p)
+  local texture
+  local deadline = Host.Clock() + 1
+  repeat
+    texture = t.draw(p)
+    Host.Sleep(20)
+  until Host.Clock() > deadline
+  check_picture(name, texture, w, h)
+  t.within(20, "the seek of " .. name, p.SetCurrentPosition, p, 1)
+  assert(t.wait_for(5, function() return p:GetCurrentPosition() >= 1 end), name .. ": the seek did not take")
+  check_picture(name .. " after the seek", t.draw(p), w, h)
+  t.within(20, "StopGraph of " .. name, p.StopGraph, p)
+end
+
+for round = 1, rounds do
+  for _, case in ipairs(cases) do
+    play(case)
+    collectgarbage()
+    assert(#Host.Graphs() == 0, case[1] .. ": a graph outlived its player")
+  end
+end
+print(string.format("%d sizes, %d round(s)%s", #cases, rounds, refusing and ", padded widths refused" or ""))
