@@ -42,5 +42,6 @@ STDMETHODIMP CSampleCallback::BufferCB(double, BYTE* buffer, long length)
         ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel, owner->frameBuffer,
                      owner->textureWidth, owner->textureHeight,
                      owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
+    owner->frameCount.fetch_add(1, std::memory_order_release);
     return S_OK;
 }

@@ -5,6 +5,7 @@
 #include <dshow.h>
 #include <qedit.h>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -29,6 +30,9 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // or running, and that call reads the frame geometry and writes frameBuffer.
 // frameLock guards exactly that shared part:
 //   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
+//   - frameCount, raised by the callback after each frame it wrote (read
+//     without the lock by RenderVideo, to skip the lock and the upload
+//     when no frame came since the last one);
 //   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
 //     textureWidth, textureHeight), written by RenderFile on the scripting
 //     thread (under the lock, since a Stop that failed may leave the graph
@@ -54,6 +58,11 @@ struct Velmora {
     CSampleCallback sampleCallback;
     CLock frameLock;
     uint8_t* frameBuffer = nullptr;
+    std::atomic<uint32_t> frameCount{0};
+    // Scripting thread only: frameCount as the texture last got it, and
+    // whether it ever got the buffer.
+    uint32_t uploadedFrameCount = 0;
+    bool textureUploaded = false;
     int32_t videoHeight = 0;  // always positive: the picture's height
     int32_t videoWidth = 0;
     int32_t bytesPerPixel = 0;

@@ -31,11 +31,18 @@ int VelmoraRenderVideo(LuaState state)
     // Without the engine's surface there is nothing to draw on.
     if (!record || !g_surface) return 0;
 
-    if (record->frameBuffer) {
+    // The buffer goes up when a frame came since its last upload, or when
+    // the texture may have lost its pixels (never uploaded, or not
+    // drawable); otherwise the texture already shows it.
+    const bool drawable = g_surface->IsTextureValid(record->textureId);
+    const bool newFrame = record->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
+    if (record->frameBuffer && (newFrame || !drawable || !record->textureUploaded)) {
         // The whole texture, so that a frame is never seen half written.
         CLockGuard lock(&record->frameLock);
+        record->uploadedFrameCount = record->frameCount.load(std::memory_order_relaxed);
         g_surface->UploadTextureRGBA(record->textureId, record->frameBuffer, record->textureWidth,
                                      record->textureHeight, 0, 1);
+        record->textureUploaded = true;
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;
 

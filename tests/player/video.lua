@@ -73,8 +73,8 @@ for _, probe in ipairs({{256, 144, R}, {768, 144, L}, {256, 432, B}, {768, 432, 
 end
 p:StopGraph()
 
--- RenderVideo: the whole buffer uploaded, then the texture drawn over the
--- rectangle in white.
+-- RenderVideo: the texture drawn over the rectangle in white; with no new
+-- frame since the last upload, it is not uploaded again.
 local draws, uploads = #Surface.Draws(), Surface.Uploads(texture)
 p:RenderVideo(10, 20, 300, 200)
 local all = Surface.Draws()
@@ -83,7 +83,7 @@ local draw = all[#all]
 assert(draw.texture == texture)
 assert(table.concat(draw.rect, " ") == "10 20 310 220", "rect " .. table.concat(draw.rect, " "))
 assert(table.concat(draw.color, " ") == "255 255 255 255", "colour " .. table.concat(draw.color, " "))
-assert(Surface.Uploads(texture) == uploads + 1, "no upload")
+assert(Surface.Uploads(texture) == uploads, "an upload without a new frame")
 
 -- Huge rectangles hold at the ends of 32 bits instead of wrapping.
 p:RenderVideo(2147483000, -2147483000, 1000, -1000)
