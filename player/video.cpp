@@ -6,6 +6,18 @@
 
 extern IVguiSurface* g_surface;
 
+namespace {
+
+// A build for scripts/bench-paint's comparison uploads on every paint, as
+// the player once did.
+#ifdef VELMORA_UPLOAD_EVERY_PAINT
+constexpr bool kUploadEveryPaint = true;
+#else
+constexpr bool kUploadEveryPaint = false;
+#endif
+
+}  // namespace
+
 int VelmoraIsVideo(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
@@ -36,7 +48,7 @@ int VelmoraRenderVideo(LuaState state)
     // drawable); otherwise the texture already shows it.
     const bool drawable = g_surface->IsTextureValid(record->textureId);
     const bool newFrame = record->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
-    if (record->frameBuffer && (newFrame || !drawable || !record->textureUploaded)) {
+    if (record->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
         // The whole texture, so that a frame is never seen half written.
         CLockGuard lock(&record->frameLock);
         record->uploadedFrameCount = record->frameCount.load(std::memory_order_relaxed);
