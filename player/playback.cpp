@@ -162,7 +162,9 @@ int VelmoraHasFilters(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    HostOf(state)->PushBoolean(!GraphFilters(record->graphBuilder).empty());
+    // The filters are released before the host is called.
+    const bool any = !GraphFilters(record->graphBuilder).empty();
+    HostOf(state)->PushBoolean(any);
     return 1;
 }
 

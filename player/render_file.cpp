@@ -338,8 +338,7 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    if (!usable || !room || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
-        HostOf(state)->ReportError(kRenderFailed);
+    const bool rendered = usable && room && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record);
     if (record->hasVideo) RecordGeometry(record);
@@ -355,5 +354,7 @@ int VelmoraRenderFile(LuaState state)
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
+    // Last: the report can raise a Lua error, which would skip what follows it.
+    if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }
