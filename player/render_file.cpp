@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "address_margin.h"
+#include "cut_media.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -338,7 +339,9 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const bool rendered = usable && room && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
+    // Wine's RenderFile never returns on an ISO file cut short.
+    const bool rendered =
+        usable && room && !IsCutShortIsoFile(path) && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record);
     if (record->hasVideo) RecordGeometry(record);

@@ -45,6 +45,10 @@ done
 ff -f lavfi -i "$(quadrants 1280 720 5),scale=out_color_matrix=bt709,format=yuv420p" -t 1 -c:v libx264 -pix_fmt yuv420p \
    quadrants-1280x720.mp4
 
+# A 1080p H.264 + AAC MP4, whose playing costs the most address space.
+ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
+   -c:a aac hd.mp4
+
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav
 ff -f lavfi -i "$(tone 4)" -c:a libmp3lame tone.mp3
@@ -85,6 +89,13 @@ ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" 
 # Files that do not render.
 : > empty.avi
 head -c "$(($(stat -c %s clip.avi) / 2))" clip.avi > truncated.avi
+# What an interrupted download leaves: an MP4 with its index first, cut 88
+# bytes into its media data; and one cut inside its index.
+ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \
+   indexed.mp4
+mdat=$(grep -obUa mdat indexed.mp4 | head -n 1 | cut -d: -f1)
+head -c "$((mdat + 4 + 88))" indexed.mp4 > cut-after-index.mp4
+head -c 2000 indexed.mp4 > cut-in-index.mp4
 python3 -c 'import random, sys; r = random.Random(1540); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))' > noise.avi
 printf 'This is a text file, not a video.\n' > notes.mp4
 mkdir folder.avi
