@@ -80,7 +80,8 @@ end
 -- Running spends address space too: as many 1080p players as New and
 -- RenderFile allow, then each run. Without a check where it is spent, GLib
 -- ended the process at the 9th run on Wine 8. Each run either plays or is
--- refused with its message, leaving the graph stopped.
+-- refused with its message, leaving the graph stopped; with the others
+-- collected, the first plays.
 cases.running = function()
   local players = {}
   repeat
@@ -110,9 +111,15 @@ cases.running = function()
   end
   print(string.format("%d players: %d ran, %d refused; %.0f MB mapped", #players, ran, refused,
                       Host.ProcessStats().virtualSize / MB))
-  assert(ran > 0, "no player ran")
+  assert(#players > 1, "too few players to fill the address space")
   for i, p in ipairs(players) do t.within(30, "StopGraph of player " .. i, p.StopGraph, p) end
   only(t.new_messages(), {}, "the stops")
+  players = {players[1]}
+  t.within(60, "the collection of the players", collectgarbage, "collect")
+  t.within(30, "RunGraph with space back", players[1].RunGraph, players[1])
+  only(t.new_messages(), {}, "RunGraph with space back")
+  assert(players[1]:IsGraphRunning(), "the first player does not run with space back")
+  players[1]:StopGraph()
 end
 
 local case = assert(cases[arg[2]], "no case " .. tostring(arg[2]))
