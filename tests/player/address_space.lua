@@ -57,7 +57,8 @@ cases.fill = function()
     end
     local printed = t.new_messages()
     if #printed > 0 then
-      only(printed, {p and NO_RENDER or NO_PLAYER}, "round " .. round)
+      -- A refused render leaves the graph empty, and its run is refused too.
+      only(printed, p and {NO_RENDER, NO_RUN} or {NO_PLAYER}, "round " .. round)
       refused = round
       break
     end
