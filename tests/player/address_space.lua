@@ -57,8 +57,11 @@ cases.fill = function()
     end
     local printed = t.new_messages()
     if #printed > 0 then
-      -- A refused render leaves the graph empty, and its run is refused too.
-      only(printed, p and {NO_RENDER, NO_RUN} or {NO_PLAYER}, "round " .. round)
+      -- The render or, when the render spent the last of the margin, the run
+      -- is refused; a refused render leaves the graph empty, and its run is
+      -- refused too.
+      local expected = not p and {NO_PLAYER} or printed[1] == NO_RENDER and {NO_RENDER, NO_RUN} or {NO_RUN}
+      only(printed, expected, "round " .. round)
       refused = round
       break
     end
