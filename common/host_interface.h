@@ -40,7 +40,8 @@ public:
     virtual void PushObject() = 0;
 };
 
-// Positions count from 1; for a method, position 1 is the object.
+// Positions count from 1; for a method, position 1 is the object. As in Lua,
+// -1 is the value last pushed.
 class ILuaHost {
 public:
     virtual LuaState StateOf() = 0;

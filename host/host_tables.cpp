@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ int HostWaiting(lua_State* L)
         return luaL_argerror(L, 2, "seconds must be a finite number, 0 or more");
     WatchdogWaiting(what, seconds);
     return 0;
+}
+
+// Crashes the host, for the test of its crash status: "access" writes through
+// a null pointer, "exception" throws a C++ exception through Lua's frames.
+int HostCrash(lua_State* L)
+{
+    const std::string how = luaL_checkstring(L, 1);
+    if (how == "access") *static_cast<volatile int*>(nullptr) = 1;
+    if (how == "exception") throw std::runtime_error("Host.Crash");
+    return luaL_argerror(L, 1, "\"access\" or \"exception\" expected");
 }
 
 int HostClock(lua_State* L)
@@ -374,26 +385,28 @@ int SurfaceTextures(lua_State* L)
 void RegisterHostTables(lua_State* L, LuaHost& host)
 {
     g_tablesHost = &host;
-    const luaL_Reg hostFunctions[] = {{"Sleep", HostSleep},
-                                      {"Clock", HostClock},
-                                      {"Printed", HostPrinted},
-                                      {"Reported", HostReported},
-                                      {"Tier0Errors", HostTier0Errors},
-                                      {"Graphs", HostGraphs},
-                                      {"TypeCode", HostMetaTableCode},
-                                      {"PrivateBytes", HostPrivateBytes},
-                                      {"SetFileAttributes", HostSetFileAttributes},
-                                      {"Volume", HostVolume},
-                                      {"Waiting", HostWaiting},
-                                      {"WineVersion", HostWineVersion},
-                                      {"ProcessStats", HostProcessStats},
-                                      {"ReserveAddressSpace", HostReserveAddressSpace},
-                                      {"ReleaseAddressSpace", HostReleaseAddressSpace},
+    const luaL_Reg hostFunctions[] = {{"Sleep", Guarded<HostSleep>},
+                                      {"Clock", Guarded<HostClock>},
+                                      {"Crash", Guarded<HostCrash>},
+                                      {"Printed", Guarded<HostPrinted>},
+                                      {"Reported", Guarded<HostReported>},
+                                      {"Tier0Errors", Guarded<HostTier0Errors>},
+                                      {"Graphs", Guarded<HostGraphs>},
+                                      {"TypeCode", Guarded<HostMetaTableCode>},
+                                      {"PrivateBytes", Guarded<HostPrivateBytes>},
+                                      {"SetFileAttributes", Guarded<HostSetFileAttributes>},
+                                      {"Volume", Guarded<HostVolume>},
+                                      {"Waiting", Guarded<HostWaiting>},
+                                      {"WineVersion", Guarded<HostWineVersion>},
+                                      {"ProcessStats", Guarded<HostProcessStats>},
+                                      {"ReserveAddressSpace", Guarded<HostReserveAddressSpace>},
+                                      {"ReleaseAddressSpace", Guarded<HostReleaseAddressSpace>},
                                       {nullptr, nullptr}};
-    const luaL_Reg surfaceFunctions[] = {{"Draws", SurfaceDraws},       {"DrawCount", SurfaceDrawCount},
-                                         {"Uploads", SurfaceUploads},   {"Pixel", SurfacePixel},
-                                         {"Textures", SurfaceTextures}, {"Invalidate", SurfaceInvalidate},
-                                         {"SavePNG", SurfaceSavePng},   {nullptr, nullptr}};
+    const luaL_Reg surfaceFunctions[] = {
+        {"Draws", Guarded<SurfaceDraws>},       {"DrawCount", Guarded<SurfaceDrawCount>},
+        {"Uploads", Guarded<SurfaceUploads>},   {"Pixel", Guarded<SurfacePixel>},
+        {"Textures", Guarded<SurfaceTextures>}, {"Invalidate", Guarded<SurfaceInvalidate>},
+        {"SavePNG", Guarded<SurfaceSavePng>},   {nullptr, nullptr}};
     luaL_register(L, "Host", hostFunctions);
     luaL_register(L, "Surface", surfaceFunctions);
     lua_pop(L, 2);

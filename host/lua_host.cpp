@@ -46,11 +46,11 @@ int CodeOfLuaType(int type)
     }
 }
 
-void Output(std::vector<std::string>& log, const char* text)
+void Output(lua_State* L, std::vector<std::string>& log, const char* text)
 {
-    log.push_back(text);
     std::fputs(text, stdout);
     std::fflush(stdout);
+    WithMemory(L, [&] { log.push_back(text); });
 }
 
 }  // namespace
@@ -58,6 +58,15 @@ void Output(std::vector<std::string>& log, const char* text)
 LuaHost& HostOfState(lua_State*)
 {
     return *g_host;
+}
+
+void RaiseMemoryError(lua_State* L)
+{
+    // The state made this text when it opened and keeps it: pushing it
+    // allocates nothing.
+    lua_pushliteral(L, "not enough memory");
+    lua_error(L);
+    for (;;) {}  // lua_error does not return
 }
 
 // --- tables ---------------------------------------------------------------
@@ -84,6 +93,7 @@ void LuaHostObject::SetFieldFunction(const char* name, LuaHandler handler)
 {
     Push();
     lua_pushlightuserdata(L, reinterpret_cast<void*>(handler));
+    lua_pushcclosure(L, LuaHost::CallHandler, 1);
     lua_pushcclosure(L, LuaHost::Trampoline, 1);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
@@ -134,33 +144,50 @@ LuaHost::CallScope::~CallScope()
     host.scope = outer;
 }
 
+// A Lua error raised inside the handler (by a host call that allocates: the
+// allocation can run a finalizer that raises, or find no memory) ends the
+// protected call, so the call's scope always ends here, and the error goes on
+// to the script from this frame.
 int LuaHost::Trampoline(lua_State* L)
 {
-    LuaHandler handler = reinterpret_cast<LuaHandler>(lua_touserdata(L, lua_upvalueindex(1)));
     LuaHost& host = HostOfState(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
     char error[sizeof(CallScope::error)];
-    int results;
+    int status;
     // Called from a coroutine, the handler reads and pushes on that
     // coroutine's stack, as the host of the state it was called in.
     lua_State* outerState = host.L;
     host.L = L;
     {
         CallScope scope(host);
-        results = handler(reinterpret_cast<LuaState>(L));
+        status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
         std::memcpy(error, scope.error, sizeof error);
     }
     host.L = outerState;
+    if (status != 0) return lua_error(L);  // the handler's error, on top
     if (error[0]) {
         lua_pushstring(L, error);
         return lua_error(L);  // nothing with a destructor is left in this frame
     }
+    return lua_gettop(L);
+}
+
+int LuaHost::CallHandler(lua_State* L)
+{
+    LuaHandler handler = reinterpret_cast<LuaHandler>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = handler(reinterpret_cast<LuaState>(L));
     return std::max(0, std::min(results, lua_gettop(L)));
 }
 
-ILuaHostObject* LuaHost::Hand(int ref)
+ILuaHostObject* LuaHost::Hand()
 {
-    LuaHostObject* object = new LuaHostObject(L, ref);
+    // Room first, so that nothing is left behind when it cannot be had.
+    WithMemory(L, [&] { handedOut.reserve(handedOut.size() + 1); });
+    auto* object = new (std::nothrow) LuaHostObject(L, LUA_NOREF);
+    if (!object) RaiseMemoryError(L);
     handedOut.push_back(object);
+    object->Keep();
     return object;
 }
 
@@ -194,7 +221,7 @@ ILuaHostObject* LuaHost::FindGlobal(const char* name)
         lua_pop(L, 1);
         return nullptr;
     }
-    return Hand(luaL_ref(L, LUA_REGISTRYINDEX));
+    return Hand();
 }
 
 const char* LuaHost::ArgString(int position)
@@ -247,12 +274,14 @@ void LuaHost::SetGlobalNumberValue(const char* name, float value)
     lua_setglobal(L, name);
 }
 
+// A userdata's type is the code whose metatable it has: the table that
+// FindMetaTable made for that code, wherever a script has moved it since.
 int LuaHost::ArgType(int position)
 {
     int type = lua_type(L, position);
     if (type == LUA_TUSERDATA && lua_getmetatable(L, position)) {
-        for (const auto& entry : typeNames) {
-            luaL_getmetatable(L, entry.second.c_str());
+        for (const auto& entry : typeTables) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, entry.second);
             bool same = lua_rawequal(L, -1, -2) != 0;
             lua_pop(L, 1);
             if (same) {
@@ -267,23 +296,26 @@ int LuaHost::ArgType(int position)
 
 const char* LuaHost::TypeErrorMessage(int code)
 {
-    std::string& text = typeMessages[code];
-    if (text.empty()) {
+    std::string* text = nullptr;
+    WithMemory(L, [&] {
+        text = &typeMessages[code];
+        if (!text->empty()) return;
         auto named = typeNames.find(code);
         const char* name = code == kHostTypeString    ? "string"
                            : code == kHostTypeNumber  ? "number"
                            : named != typeNames.end() ? named->second.c_str()
                                                       : "value";
-        text = std::string(name) + " expected";
-    }
-    return text.c_str();
+        *text = std::string(name) + " expected";
+    });
+    return text->c_str();
 }
 
 void LuaHost::RaiseScriptError(const char* text, int position)
 {
+    // Level 0 is CallHandler; level 1 the function the script called.
     lua_Debug call;
     const char* function = "?";
-    if (lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name) function = call.name;
+    if (lua_getstack(L, 1, &call) && lua_getinfo(L, "n", &call) && call.name) function = call.name;
     // A type error says what the argument was, as Lua's own do.
     bool typeError = false;
     for (const auto& entry : typeMessages) typeError = typeError || entry.second.c_str() == text;
@@ -311,12 +343,26 @@ void LuaHost::CreateGlobalTable(const char* name)
     lua_setglobal(L, name);
 }
 
+// The table the registry holds under the name, made when it holds none, and
+// null when it holds something else. Only the first table made for a code
+// gives userdata that type: a script that puts another in its place, or
+// removes it, makes a table of no type.
 ILuaHostObject* LuaHost::FindMetaTable(const char* name, int code)
 {
     if (Refuses("FindMetaTable")) return nullptr;
+    WithMemory(L, [&] { typeNames.emplace(code, name); });
     luaL_newmetatable(L, name);
-    typeNames[code] = name;
-    return Hand(luaL_ref(L, LUA_REGISTRYINDEX));
+    // A script may have put another value there: only a table can be one.
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    if (typeTables.find(code) == typeTables.end()) {
+        lua_pushvalue(L, -1);
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        WithMemory(L, [&] { typeTables.emplace(code, ref); });
+    }
+    return Hand();
 }
 
 int LuaHost::TypeCodeOf(const std::string& name) const
@@ -330,12 +376,12 @@ ILuaHostObject* LuaHost::CreateTable()
 {
     if (Refuses("CreateTable")) return nullptr;
     lua_newtable(L);
-    return Hand(luaL_ref(L, LUA_REGISTRYINDEX));
+    return Hand();
 }
 
 void LuaHost::ReportError(const char* text)
 {
-    Output(reported, text);
+    Output(L, reported, text);
 }
 
 void LuaHost::PrintMessage(const char* format, ...)
@@ -345,5 +391,5 @@ void LuaHost::PrintMessage(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    Output(printed, text);
+    Output(L, printed, text);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     void PushObject() override;
 
     void Push() const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+
+    // Takes the value on top of the stack (popping it) as this object's table.
+    void Keep() { ref = luaL_ref(L, LUA_REGISTRYINDEX); }
 
 private:
     lua_State* L;
@@ -76,8 +80,11 @@ public:
     // The code FindMetaTable registered the name under, or 0.
     int TypeCodeOf(const std::string& name) const;
 
-    // Calls a handler as Lua's C function, raising its script error after it returns.
+    // Calls a handler as Lua's C function (upvalue 1: CallHandler's closure
+    // over it), raising its script error after it returns.
     static int Trampoline(lua_State* L);
+    // Runs the handler (upvalue 1), under Trampoline's protected call.
+    static int CallHandler(lua_State* L);
 
     // One handler call (or gmod_open): owns the objects handed out during it.
     class CallScope {
@@ -94,14 +101,45 @@ public:
     };
 
 private:
-    ILuaHostObject* Hand(int ref);
+    // Hands the module the table on top of the stack, popping it.
+    ILuaHostObject* Hand();
     bool Refuses(const char* operation) const;
     lua_State* L;
     std::vector<LuaHostObject*> handedOut;
     CallScope* scope = nullptr;
     std::map<int, std::string> typeNames;     // registered code -> metatable name
+    std::map<int, int> typeTables;            // registered code -> registry ref of the metatable made for it
     std::map<int, std::string> typeMessages;  // code -> TypeErrorMessage text
 };
 
 // The host of the one state the program runs.
 LuaHost& HostOfState(lua_State* L);
+
+// Raises Lua's own out-of-memory message as a script error. A C++ exception
+// must never cross Lua's C frames (nothing there can catch it, and the
+// process ends): the host's allocations that fail end here instead.
+[[noreturn]] void RaiseMemoryError(lua_State* L);
+
+// Runs step; when it runs out of memory, raises Lua's memory error once the
+// step's frames, and their destructors, are behind.
+template <typename Step>
+void WithMemory(lua_State* L, Step step)
+{
+    bool exhausted = false;
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        exhausted = true;
+    }
+    if (exhausted) RaiseMemoryError(L);
+}
+
+// The Lua function F, with its running out of memory turned into Lua's
+// memory error.
+template <lua_CFunction F>
+int Guarded(lua_State* L)
+{
+    int results = 0;
+    WithMemory(L, [&] { results = F(L); });
+    return results;
+}

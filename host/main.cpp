@@ -4,17 +4,20 @@
 //   velmora_host [options] MODULE.dll SCRIPT [ARG...]
 //
 // Exit status: 0 when the script ends without error, 1 on a Lua error,
-// 2 when the run could not start.
+// 2 when the run could not start, 3 when the watchdog ended it (watchdog.h),
+// 4 when it crashed (crash_status.h).
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "class_watch.h"
+#include "crash_status.h"
 #include "host_tables.h"
 #include "lua_host.h"
 #include "proc_address.h"
@@ -27,7 +30,7 @@ extern "C" {
 
 namespace {
 
-// The host's exit statuses (and kWatchdogStatus).
+// The host's exit statuses (and kWatchdogStatus, kCrashStatus).
 constexpr int kStatusOk = 0;
 constexpr int kStatusScriptError = 1;
 constexpr int kStatusCannotStart = 2;
@@ -164,6 +167,13 @@ int Traceback(lua_State* L)
 
 int main(int argc, char** argv)
 {
+    EndCrashesWithTheirStatus();
+    // The C++ runtime makes its per-thread exception state on first use, and
+    // aborts when it cannot: made now, so that the host calls can still catch
+    // their out-of-memory exceptions when memory runs short.
+    // Kept in a volatile, since the call itself is declared without effects.
+    volatile int uncaught = std::uncaught_exceptions();
+    static_cast<void>(uncaught);
     Options options;
     std::string problem;
     if (!Parse(argc, argv, options, problem)) return Usage(problem.c_str());

@@ -5,7 +5,7 @@
 #pragma once
 
 // The host's exit status when the watchdog ended the run (the host's own
-// statuses are 0, 1 and 2).
+// statuses are 0, 1, 2 and kCrashStatus, 4).
 constexpr int kWatchdogStatus = 3;
 
 // The whole run must end within seconds of this call.

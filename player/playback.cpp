@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "address_margin.h"
 #include "graph.h"
 #include "module_entry.h"
 #include "platform.h"
@@ -41,10 +42,24 @@ HRESULT StopGraph(Velmora* record)
     return record->mediaControl->Stop();
 }
 
-int ChangeState(LuaState state, HRESULT (*change)(Velmora*), const char* failure)
+// Streaming spends address space (decoded frames, threads). With noRoom, a
+// change that makes a stopped graph stream (to paused or running), or a paused
+// one run, is refused when too little is left, before Wine's side runs out and
+// ends the process: the graph is stopped, and noRoom printed. A graph whose
+// state cannot be read is tested too.
+int ChangeState(LuaState state, HRESULT (*change)(Velmora*), const char* failure, FILTER_STATE target = State_Stopped,
+                const char* noRoom = nullptr)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
+    OAFilterState current = State_Stopped;
+    const bool starts = noRoom && (FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current)) ||
+                                   (target == State_Running ? current != State_Running : current == State_Stopped));
+    if (starts && !RoomForAGraph()) {
+        Traced(record->mediaControl->Stop(), "Stop for want of address space");
+        HostOf(state)->PrintMessage(noRoom);
+        return 0;
+    }
     if (FAILED(change(record))) HostOf(state)->PrintMessage(failure);
     return 0;
 }
@@ -162,13 +177,16 @@ int VelmoraHasFilters(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    HostOf(state)->PushBoolean(!GraphFilters(record->graphBuilder).empty());
+    // The filters are released before the host is called.
+    const bool any = !GraphFilters(record->graphBuilder).empty();
+    HostOf(state)->PushBoolean(any);
     return 1;
 }
 
 int VelmoraRunGraph(LuaState state)
 {
-    return ChangeState(state, RunGraph, "Velmora: Failed to run the graph.\n");
+    return ChangeState(state, RunGraph, "Velmora: Failed to run the graph.\n", State_Running,
+                       "Velmora: Not enough address space left to run the graph.\n");
 }
 
 int VelmoraStopGraph(LuaState state)
@@ -178,7 +196,8 @@ int VelmoraStopGraph(LuaState state)
 
 int VelmoraPauseGraph(LuaState state)
 {
-    return ChangeState(state, PauseGraph, "Velmora: Failed to pause the graph.\n");
+    return ChangeState(state, PauseGraph, "Velmora: Failed to pause the graph.\n", State_Paused,
+                       "Velmora: Not enough address space left to pause the graph.\n");
 }
 
 int VelmoraIsGraphPaused(LuaState state)

@@ -26,10 +26,10 @@ using PlayerHandle = uintptr_t;
 
 struct LivePlayer {
     PlayerHandle handle;
-    Velmora* record;
+    Velmora* record;  // null when New made the object and then failed
 };
 
-// The players New made and __gc has not yet freed. Used on the scripting
+// The objects New made and __gc has not yet collected. Used on the scripting
 // thread only. Few players live at once; a list is enough.
 std::vector<LivePlayer> g_livePlayers;
 PlayerHandle g_lastHandle = 0;
@@ -107,38 +107,83 @@ void SetUpGrabber(Velmora* record)
     Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, kGrabberBufferCallback), "SetCallback");
 }
 
-PlayerHandle Track(Velmora* record)
+LivePlayer* Find(PlayerHandle handle)
 {
-    // Skips 0 and, after 2^32 players, any handle still in use.
-    auto inUse = [](PlayerHandle handle) {
-        for (const LivePlayer& live : g_livePlayers)
-            if (live.handle == handle) return true;
-        return false;
-    };
+    for (LivePlayer& live : g_livePlayers)
+        if (live.handle == handle) return &live;
+    return nullptr;
+}
+
+// Skips 0 and, after 2^32 players, any handle still in use.
+PlayerHandle NewHandle()
+{
     do g_lastHandle++;
-    while (g_lastHandle == 0 || inUse(g_lastHandle));
-    g_livePlayers.push_back({g_lastHandle, record});
+    while (g_lastHandle == 0 || Find(g_lastHandle));
     return g_lastHandle;
 }
 
-void Forget(const Velmora* record)
+// Lists an object that has no record yet; false when memory is short.
+bool Track(PlayerHandle handle)
 {
-    for (size_t i = 0; i < g_livePlayers.size(); i++) {
-        if (g_livePlayers[i].record == record) {
-            g_livePlayers[i] = g_livePlayers.back();
-            g_livePlayers.pop_back();
-            return;
-        }
+    try {
+        g_livePlayers.push_back({handle, nullptr});
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    return true;
+}
+
+void Forget(LivePlayer* live)
+{
+    *live = g_livePlayers.back();
+    g_livePlayers.pop_back();
 }
 
 // The live record behind a userdata's handle, or null.
 Velmora* RecordOf(void* userData)
 {
-    const auto handle = reinterpret_cast<PlayerHandle>(userData);
-    for (const LivePlayer& live : g_livePlayers)
-        if (live.handle == handle) return live.record;
-    return nullptr;
+    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(userData));
+    return live ? live->record : nullptr;
+}
+
+// Frees a record and what it owns. The grabber may outlive the record in
+// DirectShow's hands: its callback is taken back first, and a frame still
+// being converted is waited out.
+void FreeRecord(Velmora* record)
+{
+    if (record->sampleGrabber)
+        Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
+    {
+        CLockGuard lock(&record->frameLock);
+        record->sampleCallback.SetOwner(nullptr);
+        free(record->frameBuffer);
+        record->frameBuffer = nullptr;
+    }
+    ReleaseInterfaces(record);
+    delete record;
+}
+
+// A player with its graph, grabber and texture; null, with the message of the
+// step that failed, when it cannot be made. Calls the host for nothing.
+Velmora* MakeRecord(const char** failure)
+{
+    auto* record = new (std::nothrow) Velmora();
+    if (!record) {
+        *failure = "Velmora: Cannot allocate the player.\n";
+        return nullptr;
+    }
+    // Cleared, so that a texture drawn before the first frame is transparent.
+    record->frameBuffer = static_cast<uint8_t*>(calloc(1, kFrameBufferBytes));
+    *failure = record->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
+    if (*failure) {
+        FreeRecord(record);
+        return nullptr;
+    }
+    SetUpGrabber(record);
+    // Last, since a texture cannot be given back. Without the drawing surface
+    // the player still plays; RenderVideo then draws nothing.
+    if (g_surface) record->textureId = g_surface->CreateTexture(kSurfaceTextureKind);
+    return record;
 }
 
 }  // namespace
@@ -166,27 +211,12 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
     return record;
 }
 
-// Frees a record and what it owns. The grabber may outlive the record in
-// DirectShow's hands: its callback is taken back first, and a frame still
-// being converted is waited out.
-void FreeRecord(Velmora* record)
-{
-    if (record->sampleGrabber)
-        Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
-    {
-        CLockGuard lock(&record->frameLock);
-        record->sampleCallback.SetOwner(nullptr);
-        free(record->frameBuffer);
-        record->frameBuffer = nullptr;
-    }
-    ReleaseInterfaces(record);
-    delete record;
-}
-
+// Any host call can raise a Lua error and leave this function at once (an
+// allocation can run a finalizer that raises): the object is made first,
+// while no part of the player exists, and every message comes after what it
+// reports is freed or owned by the object.
 int VelmoraNew(LuaState state)
 {
-    // A player without the class's metatable would have no methods and no
-    // collector, and its graph would live for ever.
     ILuaHostObject* metatable =
         g_classRegistered ? HostOf(state)->FindMetaTable(VELMORA_CLASS_NAME, VELMORA_TYPE_ID) : nullptr;
     if (!metatable) {
@@ -198,49 +228,49 @@ int VelmoraNew(LuaState state)
         HostOf(state)->PrintMessage("Velmora: Not enough address space left for another player.\n");
         return 0;
     }
-    auto* record = new (std::nothrow) Velmora();
-    if (!record) {
+    const PlayerHandle handle = NewHandle();
+    HostOf(state)->PushTypedUserData(metatable, reinterpret_cast<void*>(handle));
+    // A table that a script put in the class's place has not the player's
+    // type: a player there would have no methods and no collector, and its
+    // graph would live for ever.
+    if (HostOf(state)->ArgType(-1) != VELMORA_TYPE_ID) {
+        HostOf(state)->PrintMessage("Velmora: Cannot find the Velmora metatable.\n");
+        return 0;
+    }
+    if (!Track(handle)) {
         HostOf(state)->PrintMessage("Velmora: Cannot allocate the player.\n");
         return 0;
     }
-    // Cleared, so that a texture drawn before the first frame is transparent.
-    record->frameBuffer = static_cast<uint8_t*>(calloc(1, kFrameBufferBytes));
-    if (!record->frameBuffer) {
-        HostOf(state)->PrintMessage("Velmora: Cannot allocate the frame buffer.\n");
-        FreeRecord(record);
-        return 0;
-    }
-    if (const char* failure = CreateGraph(record)) {
+    // The object is left to the collector, which forgets its handle.
+    const char* failure = nullptr;
+    Velmora* record = MakeRecord(&failure);
+    if (!record) {
         HostOf(state)->PrintMessage(failure);
-        FreeRecord(record);
         return 0;
     }
-    SetUpGrabber(record);
-
-    // Last, since a texture cannot be given back. Without the drawing surface
-    // the player still plays; RenderVideo then draws nothing.
-    if (g_surface) record->textureId = g_surface->CreateTexture(kSurfaceTextureKind);
-
-    HostOf(state)->PushTypedUserData(metatable, reinterpret_cast<void*>(Track(record)));
+    Find(handle)->record = record;
     return 1;
 }
 
+// The player is freed before the collector says anything.
 int VelmoraCollect(LuaState state)
 {
     if (HostOf(state)->ArgType(1) != VELMORA_TYPE_ID) {
         HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
         return 0;
     }
-    Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
-    if (!record) {
+    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(HostOf(state)->ArgUserData(1)));
+    if (!live) {
         HostOf(state)->PrintMessage("Velmora: Velmora structure is NULL.\n");
         return 0;
     }
+    Velmora* record = live->record;
+    Forget(live);
+    if (!record) return 0;
 
-    if (record->mediaControl && FAILED(record->mediaControl->Stop()))
-        HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
+    const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
     if (record->graphBuilder) EmptyGraph(record->graphBuilder);
-    Forget(record);
     FreeRecord(record);
+    if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "address_margin.h"
+#include "cut_media.h"
 #include "decoder_fault.h"
 #include "filter_classes.h"
 #include "graph.h"
@@ -341,10 +342,10 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const bool safe = !usable || !room || !DecoderFaultsOn(path);
-    if (!safe) HostOf(state)->PrintMessage(kDecoderFault);
-    if (!usable || !room || !safe || FAILED(record->graphBuilder->RenderFile(path, nullptr)))
-        HostOf(state)->ReportError(kRenderFailed);
+    // Wine's RenderFile never returns on an ISO file cut short.
+    const bool decoderFault = usable && room && DecoderFaultsOn(path);
+    const bool safe = usable && room && !IsCutShortIsoFile(path) && !decoderFault;
+    const bool rendered = safe && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record);
     if (record->hasVideo) RecordGeometry(record);
@@ -360,5 +361,8 @@ int VelmoraRenderFile(LuaState state)
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
+    // Last: the reports can raise a Lua error, which would skip what follows them.
+    if (decoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }

@@ -2,6 +2,8 @@
 // Lua class Velmora, and the engine's drawing surface.
 #include <windows.h>
 
+#include <exception>
+
 #include "module_entry.h"
 #include "module_loader.h"
 #include "surface.h"
@@ -66,6 +68,12 @@ void RegisterVelmoraClass(ILuaHost* host)
 
 int ModuleStart(LuaState state)
 {
+    // The C++ runtime makes its per-thread exception state on first use, and
+    // aborts when it cannot: made now, so that New can still catch its
+    // out-of-memory exception when memory runs short.
+    // Kept in a volatile, since the call itself is declared without effects.
+    volatile int uncaught = std::uncaught_exceptions();
+    static_cast<void>(uncaught);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         HostOf(state)->PrintMessage("Velmora: Cannot initialize COM.  This module will not function.\n");
         return 0;

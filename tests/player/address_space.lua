@@ -6,6 +6,7 @@ local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 
 local NO_PLAYER = "Velmora: Not enough address space left for another player.\n"
 local NO_RENDER = "Velmora: Not enough address space left to render the file.\n"
+local NO_RUN = "Velmora: Not enough address space left to run the graph.\n"
 local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
 local MB = 1024 * 1024
 local cases = {}
@@ -56,7 +57,11 @@ cases.fill = function()
     end
     local printed = t.new_messages()
     if #printed > 0 then
-      only(printed, {p and NO_RENDER or NO_PLAYER}, "round " .. round)
+      -- The render or, when the render spent the last of the margin, the run
+      -- is refused; a refused render leaves the graph empty, and its run is
+      -- refused too.
+      local expected = not p and {NO_PLAYER} or printed[1] == NO_RENDER and {NO_RENDER, NO_RUN} or {NO_RUN}
+      only(printed, expected, "round " .. round)
       refused = round
       break
     end
@@ -74,6 +79,51 @@ cases.fill = function()
   assert(p:IsVideo() == true, "RenderFile failed after the players were collected")
   only(t.new_messages(), {}, "after the collection")
   Host.ReleaseAddressSpace()
+end
+
+-- Running spends address space too: as many 1080p players as New and
+-- RenderFile allow, then each run. Without a check where it is spent, GLib
+-- ended the process at the 9th run on Wine 8. Each run either plays or is
+-- refused with its message, leaving the graph stopped; with the others
+-- collected, the first plays.
+cases.running = function()
+  local players = {}
+  repeat
+    local p = t.within(30, "New, player " .. #players + 1, Velmora.New)
+    if p then
+      render(p, "hd.mp4")
+      if not p:IsVideo() then break end
+      players[#players + 1] = p
+    end
+  until not p or #players == 40
+  t.new_messages()
+  t.new_reports()
+  local ran, refused = 0, 0
+  for i, p in ipairs(players) do
+    t.within(30, "RunGraph of player " .. i, p.RunGraph, p)
+    local printed = t.new_messages()
+    if #printed == 0 then
+      assert(p:IsGraphRunning(), "player " .. i .. " neither ran nor said why")
+      ran = ran + 1
+    else
+      only(printed, {NO_RUN}, "RunGraph of player " .. i)
+      assert(p:IsGraphStopped(), "a refused player " .. i .. " was left streaming")
+      refused = refused + 1
+    end
+    -- Decoding frames is where the space goes.
+    Host.Sleep(300)
+  end
+  print(string.format("%d players: %d ran, %d refused; %.0f MB mapped", #players, ran, refused,
+                      Host.ProcessStats().virtualSize / MB))
+  assert(#players > 1, "too few players to fill the address space")
+  for i, p in ipairs(players) do t.within(30, "StopGraph of player " .. i, p.StopGraph, p) end
+  only(t.new_messages(), {}, "the stops")
+  players = {players[1]}
+  t.within(60, "the collection of the players", collectgarbage, "collect")
+  t.within(30, "RunGraph with space back", players[1].RunGraph, players[1])
+  only(t.new_messages(), {}, "RunGraph with space back")
+  assert(players[1]:IsGraphRunning(), "the first player does not run with space back")
+  players[1]:StopGraph()
 end
 
 local case = assert(cases[arg[2]], "no case " .. tostring(arg[2]))

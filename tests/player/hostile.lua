@@ -147,8 +147,88 @@ cases.two_videos = function()
   end
 end
 
+-- Files cut short, as an interrupted download leaves them: each fails as a
+-- file that does not render, within seconds (Wine's own RenderFile waited for
+-- ever on the first). The whole file still plays.
+cases.cut_files = function()
+  local p = Velmora.New()
+  for _, name in ipairs({"cut-after-index.mp4", "cut-in-index.mp4", "cut-after-index.mp4"}) do
+    t.within(20, "RenderFile(" .. name .. ")", p.RenderFile, p, t.path(name))
+    local reports = t.new_reports()
+    assert(#reports == 1 and reports[1]:find("Unable to render the specified file", 1, true),
+           name .. ": reported " .. tostring(reports[1]))
+    assert(p:IsVideo() == false, name .. " has video")
+  end
+  p:RenderFile(t.path("indexed.mp4"))
+  assert(p:IsVideo() == true and #t.new_reports() == 0, "the whole file did not render")
+end
+
+-- A script that takes the class's metatable away, or puts another table or
+-- a value in its place: New gives nothing, with a message, and the players
+-- made before still work and are still freed by the collector.
+cases.lost_metatable = function()
+  local NO_METATABLE = "Velmora: Cannot find the Velmora metatable.\n"
+  local original = debug.getregistry().Velmora
+  for _, replacement in ipairs({false, {}, 5}) do
+    local old = Velmora.New()
+    debug.getregistry().Velmora = replacement or nil
+    assert(Velmora.New() == nil, "New gave a player with the metatable " .. tostring(replacement))
+    local printed = t.new_messages()
+    assert(#printed == 1 and printed[1] == NO_METATABLE, "printed: " .. table.concat(printed, " | "))
+    old:RenderFile(t.path("tone.wav"))
+    assert(old:HasFilters() == true, "an older player stopped working")
+    old = nil
+    collectgarbage("collect")
+    collectgarbage("collect")
+    assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs left alive")
+    debug.getregistry().Velmora = original
+  end
+  assert(Velmora.New(), "New failed with the metatable back")
+end
+
+-- Finalizers that raise: New raises the error, and the player it was making
+-- is freed, not left behind with its graph.
+cases.raising_finalizers = function()
+  local function raising()
+    local object = newproxy(true)
+    getmetatable(object).__gc = function() error("a finalizer raised") end
+  end
+  for round = 1, 5 do
+    collectgarbage("stop")
+    raising()
+    raising()
+    pcall(collectgarbage)
+    collectgarbage("restart")
+    local ok, problem = pcall(Velmora.New)
+    assert(ok or problem:find("a finalizer raised", 1, true), "round " .. round .. ": " .. tostring(problem))
+  end
+  collectgarbage("collect")
+  collectgarbage("collect")
+  assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs left alive")
+end
+
+-- No memory left at all: New raises Lua's memory error (the host's messages
+-- need memory too), and the script goes on once memory is back.
+cases.no_memory = function()
+  Host.ReserveAddressSpace(0)
+  local hoard = {}
+  for _, size in ipairs({2 ^ 20, 2 ^ 16, 2 ^ 12, 256, 16}) do
+    pcall(function() while true do hoard[#hoard + 1] = string.rep("x", size - 8) .. #hoard end end)
+  end
+  local ok, problem = pcall(Velmora.New)
+  local again, problem2 = pcall(Velmora.New)
+  hoard = nil
+  collectgarbage("collect")
+  Host.ReleaseAddressSpace()
+  assert(not ok and problem == "not enough memory", "New with no memory: " .. tostring(problem))
+  assert(not again and problem2 == "not enough memory", "New again with no memory: " .. tostring(problem2))
+  t.new_messages()
+  assert(Velmora.New(), "New failed with memory back")
+end
+
 -- arg[2] names the case to run; all of them without it.
-local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "two_videos"}
+local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "two_videos", "cut_files",
+                                      "lost_metatable", "raising_finalizers", "no_memory"}
 for _, name in ipairs(names) do
   assert(cases[name], "no case " .. name)()
   collectgarbage("collect")

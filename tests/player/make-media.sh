@@ -59,6 +59,9 @@ ff -f lavfi -i "$(quadrants 854 480 25)" -f lavfi -i "$(tone 2)" -t 2 -c:v libx2
    size-854x480.mkv
 ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-level=error -pix_fmt yuv420p \
    -tag:v hvc1 size-hevc-322x240.mp4
+# A 1080p H.264 + AAC MP4, whose playing costs the most address space.
+ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
+   -c:a aac hd.mp4
 
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav
@@ -100,6 +103,13 @@ ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" 
 # Files that do not render.
 : > empty.avi
 head -c "$(($(stat -c %s clip.avi) / 2))" clip.avi > truncated.avi
+# What an interrupted download leaves: an MP4 with its index first, cut 88
+# bytes into its media data; and one cut inside its index.
+ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \
+   indexed.mp4
+mdat=$(grep -obUa mdat indexed.mp4 | head -n 1 | cut -d: -f1)
+head -c "$((mdat + 4 + 88))" indexed.mp4 > cut-after-index.mp4
+head -c 2000 indexed.mp4 > cut-in-index.mp4
 python3 -c 'import random, sys; r = random.Random(1540); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))' > noise.avi
 printf 'This is a text file, not a video.\n' > notes.mp4
 mkdir folder.avi
