@@ -10,8 +10,7 @@
 #include <cstdlib>
 
 #include "address_margin.h"
-#include "cut_media.h"
-#include "decoder_fault.h"
+#include "media_file_check.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -342,10 +341,9 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    // Wine's RenderFile never returns on an ISO file cut short.
-    const bool decoderFault = usable && room && DecoderFaultsOn(path);
-    const bool safe = usable && room && !IsCutShortIsoFile(path) && !decoderFault;
-    const bool rendered = safe && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
+    const MediaFileRisk risk = usable && room ? RiskOfOpening(path) : MediaFileRisk::kNone;
+    const bool rendered = usable && room && risk == MediaFileRisk::kNone &&
+                          SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record);
     if (record->hasVideo) RecordGeometry(record);
@@ -362,7 +360,7 @@ int VelmoraRenderFile(LuaState state)
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
     // Last: the reports can raise a Lua error, which would skip what follows them.
-    if (decoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }

@@ -1,27 +1,26 @@
-#include "decoder_fault.h"
+#include "media_file_check.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
+#include "media_header.h"
 #include "platform.h"
 #include "scoped_handle.h"
-#include "stream_probe.h"
 
 namespace {
 
-constexpr int kFirstWineWithTheFault = 9;
+constexpr int kFirstWineWithTheDecoderFault = 9;
 
 }  // namespace
 
-bool DecoderFaultsOn(const wchar_t* path)
+MediaFileRisk RiskOfOpening(const wchar_t* path)
 {
-    if (WineMajorVersion() < kFirstWineWithTheFault) return false;
     ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
-    // Only a file on a disk is read; anything else is left to the graph.
-    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) return false;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
+        return MediaFileRisk::kNone;
     const ByteReader read = [&](uint64_t offset, void* buffer, size_t count) -> size_t {
         OVERLAPPED at = {};
         at.Offset = static_cast<DWORD>(offset);
@@ -30,6 +29,10 @@ bool DecoderFaultsOn(const wchar_t* path)
         const DWORD asked = static_cast<DWORD>(std::min<size_t>(count, MAXDWORD));
         return ReadFile(file.get(), buffer, asked, &done, &at) ? done : 0;
     };
-    const std::vector<VideoStream> streams = ProbeVideoStreams(read, static_cast<uint64_t>(size.QuadPart));
-    return std::any_of(streams.begin(), streams.end(), HasPaddedCodedWidth);
+    const MediaHeader header = ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
+    if (header.cutShort) return MediaFileRisk::kCutShort;
+    if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
+        std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
+        return MediaFileRisk::kDecoderFault;
+    return MediaFileRisk::kNone;
 }

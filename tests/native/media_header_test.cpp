@@ -1,12 +1,13 @@
-// The stream probe against files that ffmpeg's muxers write, and against
-// every cut and a sweep of damaged copies of them.
-#include "stream_probe.h"
+// Media headers read from files that ffmpeg's muxers write, from the cuts an
+// interrupted download leaves, and from a sweep of damaged copies.
+#include "media_header.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,19 +20,27 @@ using Bytes = std::vector<uint8_t>;
 std::string Folder()
 {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/stream_probe_XXXXXX";
+        char pattern[] = "/tmp/media_header_XXXXXX";
         const char* made = mkdtemp(pattern);
         return std::string(made ? made : "/tmp");
     }();
     return folder;
 }
 
-// A two-frame clip made by ffmpeg; the test is skipped where ffmpeg lacks
-// the encoder.
-bool Make(const std::string& name, const std::string& size, const std::string& options)
+// Removes the folder when the test program ends.
+class FolderCleanup : public testing::Environment {
+public:
+    void TearDown() override { std::filesystem::remove_all(Folder()); }
+};
+
+testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new FolderCleanup);
+
+// A clip of a few frames made by ffmpeg; the test is skipped where ffmpeg
+// lacks the encoder.
+bool Make(const std::string& name, const std::string& size, const std::string& options, int frames = 2)
 {
     const std::string command = "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=" + size + ":r=25 " + options +
-                                " -frames:v 2 " + Folder() + "/" + name;
+                                " -frames:v " + std::to_string(frames) + " " + Folder() + "/" + name;
     return std::system(command.c_str()) == 0;
 }
 
@@ -41,7 +50,7 @@ Bytes Load(const std::string& name)
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
-std::vector<VideoStream> Probe(const Bytes& bytes)
+MediaHeader Read(const Bytes& bytes)
 {
     const ByteReader read = [&](uint64_t offset, void* buffer, size_t size) -> size_t {
         if (offset >= bytes.size()) return 0;
@@ -49,7 +58,7 @@ std::vector<VideoStream> Probe(const Bytes& bytes)
         std::memcpy(buffer, bytes.data() + offset, count);
         return count;
     };
-    return ProbeVideoStreams(read, bytes.size());
+    return ReadMediaHeader(read, bytes.size());
 }
 
 struct FileCase {
@@ -83,7 +92,9 @@ TEST_P(ProbeFile, FindsTheVideoStreamItsMuxerWrote)
 {
     const FileCase& c = GetParam();
     if (!Make(c.name, c.size, c.options)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
-    const std::vector<VideoStream> streams = Probe(Load(c.name));
+    const MediaHeader header = Read(Load(c.name));
+    EXPECT_FALSE(header.cutShort);
+    const std::vector<VideoStream>& streams = header.videoStreams;
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].codec, c.codec);
     const std::string size = std::to_string(streams[0].width) + "x" + std::to_string(streams[0].height);
@@ -101,13 +112,13 @@ TEST_P(ProbeFile, SurvivesEveryCutAndDamage)
     const Bytes whole = Load(c.name);
     for (size_t length = 0; length < whole.size(); length += length < 4096 ? 1 : 257) {
         const Bytes cut(whole.begin(), whole.begin() + length);
-        EXPECT_LE(Probe(cut).size(), 1u) << length;
+        EXPECT_LE(Read(cut).videoStreams.size(), 1u) << length;
     }
     Bytes damaged = whole;
     for (size_t at = 0; at < std::min<size_t>(whole.size(), 2048); at++) {
         for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t(whole[at] ^ 0x80)}) {
             damaged[at] = value;
-            Probe(damaged);
+            Read(damaged);
         }
         damaged[at] = whole[at];
     }
@@ -128,7 +139,49 @@ TEST(ProbeVideoStreams, GivesNothingForOtherFiles)
     // A box that claims more than the file holds, and one of size 0 (to the end).
     const Bytes tooLarge = {0, 0, 0x10, 0, 'm', 'o', 'o', 'v', 0, 0, 0, 0};
     const Bytes toTheEnd = {0, 0, 0, 0, 'm', 'o', 'o', 'v', 0, 0, 0, 8, 'f', 'r', 'e', 'e'};
-    for (const Bytes* bytes : {&empty, &riff, &tooLarge, &toTheEnd}) EXPECT_TRUE(Probe(*bytes).empty());
+    for (const Bytes* bytes : {&empty, &riff, &tooLarge, &toTheEnd}) {
+        const MediaHeader header = Read(*bytes);
+        EXPECT_TRUE(header.videoStreams.empty());
+        EXPECT_FALSE(header.cutShort);
+    }
+}
+
+// Where an ISO file with sound and picture is cut: what an interrupted
+// download leaves. Cut short while a track lacks its first sample.
+TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
+{
+    const std::string both = "-f lavfi -i sine -shortest -c:v libx264 -c:a aac";
+    if (!Make("cuts-faststart.mp4", "320x240", both + " -movflags +faststart", 50) ||
+        !Make("cuts-index-last.mp4", "320x240", both, 50))
+        GTEST_SKIP() << "ffmpeg could not make the clips";
+    const Bytes faststart = Load("cuts-faststart.mp4");
+    const Bytes indexLast = Load("cuts-index-last.mp4");
+    // The index of the faststart file ends where its data box begins.
+    size_t data = 0;
+    for (size_t at = 4; at + 4 <= faststart.size() && !data; at++)
+        if (std::memcmp(&faststart[at], "mdat", 4) == 0) data = at - 4;
+    ASSERT_GT(data, 0u);
+
+    struct Case {
+        const Bytes* file;
+        size_t length;
+        bool cutShort;
+    };
+
+    const Case cases[] = {
+        {&faststart, faststart.size(), false},
+        {&faststart, data + 8 + 88, true},             // the index and 88 bytes of data
+        {&faststart, data / 2, true},                  // inside the index
+        {&faststart, 16, true},                        // the type box alone, and a little
+        {&faststart, data + (faststart.size() - data) / 2, false},  // half the data: playable so far
+        {&indexLast, indexLast.size(), false},
+        {&indexLast, indexLast.size() / 2, true},      // the index, at the end, is gone
+        {&indexLast, indexLast.size() - 8, true},      // the index cut
+    };
+    for (const Case& c : cases) {
+        const Bytes cut(c.file->begin(), c.file->begin() + c.length);
+        EXPECT_EQ(Read(cut).cutShort, c.cutShort) << (c.file == &faststart ? "faststart " : "index last ") << c.length;
+    }
 }
 
 TEST(HasPaddedCodedWidth, ByTheCodecsBlockWidth)

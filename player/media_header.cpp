@@ -1,4 +1,4 @@
-#include "stream_probe.h"
+#include "media_header.h"
 
 #include <cstring>
 #include <string>
@@ -90,32 +90,86 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoSt
     }
 }
 
-// Whether the media's handler (a version and flags, 4 bytes, then its type)
-// is the video one.
-bool IsVideoMedia(Walker& walker, const Box& mdia)
+// The media's handler type ("vide", "soun", ...): its box holds a version
+// and flags (4 bytes), then 4 more, then the type.
+uint32_t HandlerType(Walker& walker, const Box& mdia)
 {
     Box hdlr;
     uint8_t type[4];
-    return FindBox(walker, mdia.payload, mdia.end, FourCc("hdlr"), &hdlr) && hdlr.end - hdlr.payload >= 12 &&
-           walker.ReadExactly(hdlr.payload + 8, type, 4) && BigEndian(type, 4) == FourCc("vide");
+    if (!FindBox(walker, mdia.payload, mdia.end, FourCc("hdlr"), &hdlr) || hdlr.end - hdlr.payload < 12 ||
+        !walker.ReadExactly(hdlr.payload + 8, type, 4))
+        return 0;
+    return BigEndian(type, 4);
 }
 
-std::vector<VideoStream> ProbeIso(Walker& walker)
+// Where the track's first sample ends in the file, from its sample sizes
+// ("stsz": version and flags, a size common to all or 0, a count, then each
+// size) and its chunk offsets ("stco", 32-bit, or "co64"); 0 when it has no
+// sample or its tables cannot be read.
+uint64_t FirstSampleEnd(Walker& walker, const Box& stbl)
 {
-    std::vector<VideoStream> streams;
-    Box moov;
-    if (!FindBox(walker, 0, walker.fileSize, FourCc("moov"), &moov)) return streams;
-    Box trak;
-    for (uint64_t at = moov.payload; ReadBox(walker, at, moov.end, &trak); at = trak.end) {
-        if (trak.type != FourCc("trak")) continue;
-        Box mdia, minf, stbl, stsd;
-        if (FindBox(walker, trak.payload, trak.end, FourCc("mdia"), &mdia) && IsVideoMedia(walker, mdia) &&
-            FindBox(walker, mdia.payload, mdia.end, FourCc("minf"), &minf) &&
-            FindBox(walker, minf.payload, minf.end, FourCc("stbl"), &stbl) &&
-            FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
-            ReadSampleDescriptions(walker, stsd, &streams);
+    Box stsz, chunks;
+    uint8_t bytes[16];
+    if (!FindBox(walker, stbl.payload, stbl.end, FourCc("stsz"), &stsz) || stsz.end - stsz.payload < 12 ||
+        !walker.ReadExactly(stsz.payload, bytes, 12) || BigEndian(bytes + 8, 4) == 0)
+        return 0;
+    uint64_t firstSize = BigEndian(bytes + 4, 4);
+    if (firstSize == 0) {
+        if (stsz.end - stsz.payload < 16 || !walker.ReadExactly(stsz.payload + 12, bytes, 4)) return 0;
+        firstSize = BigEndian(bytes, 4);
     }
-    return streams;
+    uint64_t firstChunk;
+    if (FindBox(walker, stbl.payload, stbl.end, FourCc("stco"), &chunks) && chunks.end - chunks.payload >= 12 &&
+        walker.ReadExactly(chunks.payload, bytes, 12) && BigEndian(bytes + 4, 4) > 0)
+        firstChunk = BigEndian(bytes + 8, 4);
+    else if (FindBox(walker, stbl.payload, stbl.end, FourCc("co64"), &chunks) && chunks.end - chunks.payload >= 16 &&
+             walker.ReadExactly(chunks.payload, bytes, 16) && BigEndian(bytes + 4, 4) > 0)
+        firstChunk = uint64_t(BigEndian(bytes + 8, 4)) << 32 | BigEndian(bytes + 12, 4);
+    else
+        return 0;
+    return firstChunk + firstSize;
+}
+
+// One track: its video streams, and whether its first sample is missing.
+void ReadTrack(Walker& walker, const Box& trak, MediaHeader* header)
+{
+    Box mdia, minf, stbl, stsd;
+    if (!FindBox(walker, trak.payload, trak.end, FourCc("mdia"), &mdia)) return;
+    const uint32_t handler = HandlerType(walker, mdia);
+    // Tracks of other kinds (text, timecodes) are not decoded into a stream.
+    if ((handler != FourCc("vide") && handler != FourCc("soun")) ||
+        !FindBox(walker, mdia.payload, mdia.end, FourCc("minf"), &minf) ||
+        !FindBox(walker, minf.payload, minf.end, FourCc("stbl"), &stbl))
+        return;
+    if (FirstSampleEnd(walker, stbl) > walker.fileSize) header->cutShort = true;
+    if (handler == FourCc("vide") && FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
+        ReadSampleDescriptions(walker, stsd, &header->videoStreams);
+}
+
+// The top-level boxes up to the index, then its tracks. A file that starts
+// with "ftyp" and ends (or is cut) before a whole index was cut short.
+MediaHeader ReadIso(Walker& walker)
+{
+    MediaHeader header;
+    uint8_t first[8];
+    const bool typed = walker.ReadExactly(0, first, 8) && BigEndian(first + 4, 4) == FourCc("ftyp");
+    Box box;
+    uint64_t at = 0;
+    bool indexed = false;
+    while (!indexed && ReadBox(walker, at, walker.fileSize, &box)) {
+        indexed = box.type == FourCc("moov");
+        if (!indexed) at = box.end;
+    }
+    if (!indexed) {
+        // The walk ended at the end of the file, or at a box that claims
+        // more than the file holds.
+        header.cutShort = typed;
+        return header;
+    }
+    Box trak;
+    for (uint64_t in = box.payload; ReadBox(walker, in, box.end, &trak); in = trak.end)
+        if (trak.type == FourCc("trak")) ReadTrack(walker, trak, &header);
+    return header;
 }
 
 // Matroska: EBML elements, each an ID and a size written as variable-length
@@ -214,14 +268,15 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     if (video) streams->push_back(stream);
 }
 
-std::vector<VideoStream> ProbeMatroska(Walker& walker)
+MediaHeader ReadMatroska(Walker& walker)
 {
-    std::vector<VideoStream> streams;
+    MediaHeader result;
+    std::vector<VideoStream>& streams = result.videoStreams;
     Element header, segment;
     if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader ||
         header.end == kUnknownSize || !ReadElement(walker, header.end, walker.fileSize, &segment) ||
         segment.id != kSegment)
-        return streams;
+        return result;
     const uint64_t segmentEnd = segment.end == kUnknownSize ? walker.fileSize : segment.end;
     // The tracks come before the first cluster; a live stream's clusters
     // may not say their size, so the walk stops there.
@@ -237,18 +292,18 @@ std::vector<VideoStream> ProbeMatroska(Walker& walker)
         }
         break;
     }
-    return streams;
+    return result;
 }
 
 }  // namespace
 
-std::vector<VideoStream> ProbeVideoStreams(const ByteReader& read, uint64_t fileSize)
+MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
 {
     Walker walker{read, fileSize};
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
-    if (BigEndian(start, 4) == kEbmlHeader) return ProbeMatroska(walker);
-    return ProbeIso(walker);
+    if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
+    return ReadIso(walker);
 }
 
 bool HasPaddedCodedWidth(const VideoStream& stream)

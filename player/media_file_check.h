@@ -1,0 +1,26 @@
+// Files that Wine's graph cannot open without taking the game's thread, or
+// the game, with it; looked at (their headers only) before the graph is.
+#pragma once
+
+enum class MediaFileRisk {
+    kNone,
+    // An ISO file cut short (media_header.h). Wine's parser
+    // (winegstreamer's wg_parser_connect) waits inside RenderFile for each
+    // stream's format, with no time limit and blind to the end of the
+    // stream, and a stream that never delivers a whole sample never has one.
+    kCutShort,
+    // H.264 or HEVC video whose coded picture is wider than the shown one,
+    // under Wine 9 and later. Their GStreamer libav decoder (1.24 and later)
+    // sizes one picture pool from two threads without a lock: libav's frame
+    // threads to the coded width, the streaming thread to the shown width,
+    // once a frame. The decoder then ends the process with a fatal error
+    // ("video meta uses 336x240 instead of 322x240"), or loses its pool and
+    // its stream stops for good, so that the next Stop waits for ever. It
+    // happens already while the graph is built. Wine 8's decoder keeps one
+    // pool size.
+    kDecoderFault,
+};
+
+// What opening the file would risk. kNone for a file that cannot be read as
+// a disk file: the graph judges it.
+MediaFileRisk RiskOfOpening(const wchar_t* path);
