@@ -168,7 +168,7 @@ bool IsRgbSubtype(const GUID& s)
 
 // Decoded YUV is taken only at widths that are a multiple of this; other
 // widths come as RGB24. The rule dates from Wine 10's decoder fault, which
-// turned out to strike whatever the format (see decoder_fault.h); the RGB24
+// turned out to strike whatever the format (see media_file_check.h); the RGB24
 // way at such widths is the one proven on both Wines, so it stays.
 constexpr LONG kYuvWidthAlignment = 16;
 
