@@ -121,13 +121,14 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem)
     return true;
 }
 
-// The folder that holds this program: the game folder.
-std::string GameFolder()
+// The folder that holds this program: the game folder. Wide, so that a
+// folder named outside the ANSI code page is found too.
+std::wstring GameFolder()
 {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of("\\/"));
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
 bool SetUpTier0(const Options& options)
@@ -183,11 +184,15 @@ int main(int argc, char** argv)
         StartWatchdog(options.watchdogSeconds);
     }
 
-    std::string game = GameFolder();
+    std::wstring game = GameFolder();
     if (!SetUpTier0(options)) return Usage("tier0.dll is missing beside the host");
     // The surface variants live in game folders of their own.
-    std::string current = options.surface.empty() ? game : game + "\\variants\\" + options.surface;
-    if (!SetCurrentDirectoryA(current.c_str())) return Usage(("no game folder " + current).c_str());
+    std::wstring current = options.surface.empty()
+                               ? game
+                               : game + L"\\variants\\" + std::wstring(options.surface.begin(), options.surface.end());
+    if (!SetCurrentDirectoryW(current.c_str()))
+        return Usage(options.surface.empty() ? "the game folder cannot be entered"
+                                             : ("no game folder for the surface " + options.surface).c_str());
 
     if (options.comMultiThreaded) CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     // Watching registers class objects, which needs COM on this thread; the

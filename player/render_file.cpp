@@ -14,7 +14,7 @@
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
-#include "path_rules.h"
+#include "script_path.h"
 #include "trace.h"
 #include "velmora.h"
 
@@ -27,8 +27,6 @@ const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
 
-// MAX_PATH wide characters, terminator included.
-constexpr int kPathCharacters = MAX_PATH;
 // Deeper than any playback graph; a guard against a graph that loops.
 constexpr int kMaxStreamDepth = 32;
 
@@ -327,11 +325,10 @@ int VelmoraRenderFile(LuaState state)
     if (!record) return 0;
 
     // A path that does not fit, or does not convert, renders nothing rather
-    // than a truncated or unterminated name; a device is never opened.
-    wchar_t path[kPathCharacters];
-    const char* text = HostOf(state)->ArgString(2);
-    const bool usable =
-        text && !IsDevicePath(text) && MultiByteToWideChar(CP_ACP, 0, text, -1, path, kPathCharacters) > 0;
+    // than a truncated or unterminated name. A device or pipe (a serial
+    // port, a terminal, a FIFO) is never read: a read can wait for ever.
+    wchar_t path[kScriptPathCharacters];
+    const bool usable = PathFromScript(HostOf(state)->ArgString(2), path) && !OpensAsDevice(path);
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");

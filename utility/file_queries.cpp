@@ -1,51 +1,133 @@
 // Folder listing, drives, file size, path test and the host executable.
+//
+// Paths come in as UTF-8 or in the ANSI code page (PathFromScript); names go
+// back in UTF-8. Each handler finishes its Win32 work, handles closed, before
+// its first host call: a host call can raise a Lua error, which jumps past
+// this code's destructors.
 #include <windows.h>
 #include <shlwapi.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "media_types.h"
 #include "module_entry.h"
 #include "number_convert.h"
 #include "scoped_handle.h"
+#include "script_path.h"
 #include "tarnic_functions.h"
+
+namespace {
+
+// What FindMedia gives: the folders and the media files of one folder.
+struct Listing {
+    std::vector<std::string> folders;
+    std::vector<std::string> media;
+};
+
+// Lists the folder the script named; false when it cannot be searched.
+bool ListFolder(const char* text, Listing& listing)
+{
+    wchar_t pattern[kScriptPathCharacters];
+    if (!PathFromScript(text, pattern)) return false;
+    // A folder too long for the pattern would search a cut path: no result.
+    const size_t length = std::wcslen(pattern);
+    if (length + 2 >= kScriptPathCharacters) return false;
+    std::wcscpy(pattern + length, L"\\*");
+
+    WIN32_FIND_DATAW found = {};
+    ScopedFindHandle search(FindFirstFileW(pattern, &found));
+    if (!search.valid()) return false;
+
+    char name[kScriptTextBytes];
+    try {
+        do {
+            if (found.cFileName[0] == L'.') continue;  // ".", ".." and dot-names
+            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+            TextForScript(found.cFileName, name);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                listing.folders.push_back(name);
+            else if (HasMediaExtension(name))
+                listing.media.push_back(name);
+        } while (FindNextFileW(search.get(), &found) == 1);
+    } catch (const std::bad_alloc&) {
+        return false;  // a listing cut short would leave out files silently
+    }
+    return true;
+}
+
+// One drive as FindDrives reports it, wide until it is handed over.
+struct DriveFacts {
+    char letter;
+    UINT type;
+    wchar_t name[MAX_PATH];
+    wchar_t fileSystem[MAX_PATH];
+};
+
+constexpr int kDriveLetters = 26;
+
+// Fills drives with the machine's drives; gives how many.
+int GatherDrives(DriveFacts (&drives)[kDriveLetters])
+{
+    int count = 0;
+    const DWORD mask = GetLogicalDrives();
+    for (int letterIndex = 0; letterIndex < kDriveLetters; ++letterIndex) {
+        if ((mask & (1u << letterIndex)) == 0) continue;
+        DriveFacts& drive = drives[count++];
+        drive.letter = static_cast<char>('A' + letterIndex);
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + letterIndex), L':', L'\\', L'\0'};
+        drive.type = GetDriveTypeW(root);
+        // Left empty when the volume cannot be read, e.g. no medium. Wine
+        // fails on Z:'s label yet fills its file system: what it fills stays.
+        GetVolumeInformationW(root, drive.name, MAX_PATH, nullptr, nullptr, nullptr, drive.fileSystem, MAX_PATH);
+    }
+    return count;
+}
+
+// The size of a file on disk; false for anything else: a missing path, a
+// folder, a device or a pipe (which Win32 would report as 0 bytes).
+bool FileSize(const char* text, std::uint64_t& size)
+{
+    wchar_t path[kScriptPathCharacters];
+    if (!PathFromScript(text, path)) return false;
+    // Overlapped, so that opening a device never waits.
+    ScopedKernelHandle file(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    if (!file.valid() || !IsDiskFile(file.get())) return false;
+
+    // The high part too, so files of 4 GiB and more report their size.
+    // A low part of all ones is also a valid size; only the error tells.
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(file.get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    size = (static_cast<std::uint64_t>(high) << 32) | low;
+    return true;
+}
+
+bool Exists(const char* text)
+{
+    wchar_t path[kScriptPathCharacters];
+    return PathFromScript(text, path) && PathFileExistsW(path) != FALSE;
+}
+
+}  // namespace
 
 int FindMedia(LuaState state)
 {
-    const char* folder = HostOf(state)->ArgString(1);
-    if (folder == nullptr) return 0;
-
-    WIN32_FIND_DATAA filedata;
-    std::memset(&filedata, 0, sizeof filedata);
-    char filename[MAX_PATH];
-    // A folder too long for the pattern would search a cut path: no result.
-    const int written = std::snprintf(filename, sizeof filename, "%s\\*", folder);
-    if (written < 0 || written >= static_cast<int>(sizeof filename)) return 0;
-
-    ScopedFindHandle search(FindFirstFileA(filename, &filedata));
-    if (!search.valid()) return 0;
+    Listing listing;
+    if (!ListFolder(HostOf(state)->ArgString(1), listing)) return 0;
 
     ILuaHostObject* folders = HostOf(state)->CreateTable();
     ILuaHostObject* media = HostOf(state)->CreateTable();
     if (folders == nullptr || media == nullptr) return 0;
-
-    float folderCount = 0.0f;
-    float mediaCount = 0.0f;
-    do {
-        const char* entry = filedata.cFileName;
-        if (entry[0] == '.') continue;  // ".", ".." and dot-names
-        if ((filedata.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
-        if ((filedata.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            folderCount += 1.0f;
-            folders->SetIndexText(folderCount, entry);
-        } else if (HasMediaExtension(entry)) {
-            mediaCount += 1.0f;
-            media->SetIndexText(mediaCount, entry);
-        }
-    } while (FindNextFileA(search.get(), &filedata) == 1);
-
+    for (size_t i = 0; i < listing.folders.size(); ++i)
+        folders->SetIndexText(static_cast<float>(i + 1), listing.folders[i].c_str());
+    for (size_t i = 0; i < listing.media.size(); ++i)
+        media->SetIndexText(static_cast<float>(i + 1), listing.media[i].c_str());
     folders->PushObject();
     media->PushObject();
     return 2;
@@ -53,39 +135,25 @@ int FindMedia(LuaState state)
 
 int FindDrives(LuaState state)
 {
-    int letterIndex = 0;
-    int driveCount = 0;
-    DWORD mask = GetLogicalDrives();
+    DriveFacts facts[kDriveLetters] = {};
+    const int count = GatherDrives(facts);
 
     ILuaHostObject* drives = HostOf(state)->CreateTable();
     if (drives == nullptr) return 0;
 
-    for (; mask != 0; mask >>= 1, ++letterIndex) {
-        if ((mask & 1) == 0) continue;
-
-        char path[4];
-        std::snprintf(path, sizeof path, "%c", 'A' + letterIndex);
-
+    int driveCount = 0;
+    char text[kScriptTextBytes];
+    for (int i = 0; i < count; ++i) {
         ILuaHostObject* drive = HostOf(state)->CreateTable();
         if (drive == nullptr) continue;  // left out; keys stay consecutive
 
-        drive->SetFieldText("letter", path);
-
-        // The letter becomes the root, e.g. C:\, filling all 4 bytes.
-        path[1] = ':';
-        path[2] = '\\';
-        path[3] = '\0';
-        const UINT type = GetDriveTypeA(path);
-        drive->SetFieldNumber("type", static_cast<float>(type));
-
-        char name[MAX_PATH];
-        char systemname[MAX_PATH];
-        std::memset(name, 0, sizeof name);
-        std::memset(systemname, 0, sizeof systemname);
-        // Left empty when the volume cannot be read, e.g. no medium.
-        GetVolumeInformationA(path, name, sizeof name, nullptr, nullptr, nullptr, systemname, sizeof systemname);
-        drive->SetFieldText("filesystem", systemname);
-        drive->SetFieldText("name", name);
+        const char letter[] = {facts[i].letter, '\0'};
+        drive->SetFieldText("letter", letter);
+        drive->SetFieldNumber("type", static_cast<float>(facts[i].type));
+        TextForScript(facts[i].fileSystem, text);
+        drive->SetFieldText("filesystem", text);
+        TextForScript(facts[i].name, text);
+        drive->SetFieldText("name", text);
 
         ++driveCount;
         drives->SetIndexObject(static_cast<float>(driveCount), drive);
@@ -97,41 +165,28 @@ int FindDrives(LuaState state)
 
 int GetMediaSize(LuaState state)
 {
-    const char* path = HostOf(state)->ArgString(1);
-    if (path == nullptr) return 0;
-
-    ScopedKernelHandle file(
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return 0;
-
-    // The high part too, so files of 4 GiB and more report their size.
-    // A low part of all ones is also a valid size; only the error tells.
-    DWORD high = 0;
-    SetLastError(NO_ERROR);
-    const DWORD low = GetFileSize(file.get(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
-
-    const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
+    std::uint64_t size = 0;
+    if (!FileSize(HostOf(state)->ArgString(1), size)) return 0;
     HostOf(state)->PushFloat(FileSizeToFloat(size));
     return 1;
 }
 
 int PathExists(LuaState state)
 {
-    const char* path = HostOf(state)->ArgString(1);
-    const bool exists = path != nullptr && PathFileExistsA(path) != FALSE;
-    HostOf(state)->PushBoolean(exists);
+    HostOf(state)->PushBoolean(Exists(HostOf(state)->ArgString(1)));
     return 1;
 }
 
 int GetGameExe(LuaState state)
 {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0)
-        path[0] = '\0';
-    else if (length >= sizeof path)
-        path[sizeof path - 1] = '\0';  // XP leaves a cut path unterminated
-    HostOf(state)->PushText(path);
+        path[0] = L'\0';
+    else if (length >= MAX_PATH)
+        path[MAX_PATH - 1] = L'\0';  // XP leaves a cut path unterminated
+    char text[kScriptTextBytes];
+    TextForScript(path, text);
+    HostOf(state)->PushText(text);
     return 1;
 }

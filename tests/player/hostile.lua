@@ -102,12 +102,14 @@ cases.seeks = function()
   end
 end
 
--- Devices are never opened (a serial port would wait for ever): each is a
--- render failure with the usual report.
+-- Devices and pipes are never read (a serial port or a terminal would wait
+-- for ever): each is a render failure with the usual report. Under Wine, Z:
+-- is the Unix tree, so its devices count too, and links to them.
 cases.devices = function()
   local p = Velmora.New()
   local devices = {"COM1", "AUX", "con", "NUL", "LPT1.avi", t.path("com2.mp4"), "\\\\.\\COM1", "//./aux",
-                   "\\\\.\\pipe\\player"}
+                   "\\\\.\\pipe\\player", "Z:\\dev\\ttyS0", "Z:\\dev\\ptmx", t.path("ptmx.mp4"),
+                   t.path("fifo.mp4"), "Z:\\dev\\zero", "Z:\\dev\\stdin", "CONIN$"}
   for _, path in ipairs(devices) do
     t.within(10, "RenderFile(" .. path .. ")", p.RenderFile, p, path)
     local reports = t.new_reports()

@@ -113,7 +113,11 @@ head -c 2000 indexed.mp4 > cut-in-index.mp4
 python3 -c 'import random, sys; r = random.Random(1540); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))' > noise.avi
 printf 'This is a text file, not a video.\n' > notes.mp4
 mkdir folder.avi
-# A name outside ASCII; scripts give it in the ANSI code page (1252).
+# A name outside ASCII, given in UTF-8 and in the ANSI code page (1252).
 cp quadrants-322x240.avi "café.avi"
+# Devices under media names: a FIFO, and a link to a terminal, which opens
+# like a file and whose reads wait for ever.
+mkfifo fifo.mp4
+ln -s /dev/ptmx ptmx.mp4
 
 echo "$stamp" > .complete

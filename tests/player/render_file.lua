@@ -17,7 +17,7 @@ local videos = {
   {"clip.avi", "320 240"}, {"clip.mp4", "320 240"}, {"clip.mkv", "320 240"},
   {"clip.webm", "320 240"}, {"silent.avi", "320 240"},
   {"quadrants-322x240.avi", "322 240"}, {"quadrants-854x480.avi", "854 480"},
-  {"quadrants-1920x1080.avi", "1920 1080"}, {"caf\233.avi", "322 240"},
+  {"quadrants-1920x1080.avi", "1920 1080"}, {"caf\233.avi", "322 240"}, {"café.avi", "322 240"},
 }
 for _, case in ipairs(videos) do
   local name, size = case[1], case[2]

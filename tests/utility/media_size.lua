@@ -59,3 +59,11 @@ assert(select('#', Tarnic.GetMediaSize(scratch .. "\\tn_no_such_file.mp3")) == 0
        "missing file gave a size")
 assert(select('#', Tarnic.GetMediaSize(scratch)) == 0, "folder gave a size")
 assert(select('#', Tarnic.GetMediaSize()) == 0, "no argument gave a size")
+
+-- Devices and pipes open like files and have no size: nothing, as for a
+-- missing file (Win32 would call each a file of 0 bytes).
+local devices = assert(arg[6], "arg[6] (folder of devices) missing")
+for _, path in ipairs({ "COM1", "\\\\.\\COM1", "NUL", "nul.mp3", "CONIN$", "Z:\\dev\\ttyS0", "Z:\\dev\\ptmx",
+                        "Z:\\dev\\zero", "Z:\\dev\\null", devices .. "\\fifo.mp3", devices .. "\\ptmx.mp3" }) do
+  assert(select('#', Tarnic.GetMediaSize(path)) == 0, path .. " gave a size: " .. tostring((Tarnic.GetMediaSize(path))))
+end

@@ -6,13 +6,17 @@
 #   arg[3]  a folder of 10,000 files, f00001.mp3 to f10000.wav
 #   arg[4]  sparse files named by their size, so no gigabytes are written
 #   arg[5]  the letters of Wine's drives, from the prefix's dosdevices
+#   arg[6]  devices that look like files: a FIFO (fifo.mp3) and a symbolic
+#           link to a terminal (ptmx.mp3 -> /dev/ptmx)
 set -eu
 work=$1 script=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/common.sh"
 ensure_prefix
 rm -rf "$work"
-mkdir -p "$work/scratch" "$work/many" "$work/sizes"
+mkdir -p "$work/scratch" "$work/many" "$work/sizes" "$work/devices"
+mkfifo "$work/devices/fifo.mp3"
+ln -s /dev/ptmx "$work/devices/ptmx.mp3"
 mkdir -p "$work/media/"{Music.avi,sub,hidden_folder,system_folder}
 for name in song.mp3 SONG.MP3 clip.tar.ogg notes song.mp3.bak .ogg readme.txt \
             hidden.mp3 system.wav hidden_system.ogg readonly.flv; do
@@ -33,7 +37,7 @@ done
 status=0
 "$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" \
   "$(windows_path "$work/media")" "$(windows_path "$work/many")" "$(windows_path "$work/sizes")" \
-  "${letters^^}" || status=$?
+  "${letters^^}" "$(windows_path "$work/devices")" || status=$?
 # Kept after a failure, to look at; otherwise 10,000 files less per test.
 [ "$status" -ne 0 ] || rm -rf "$work"
 exit "$status"
