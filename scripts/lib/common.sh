@@ -22,7 +22,11 @@ export WINEPREFIX="$WINE_STATE/prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEARCH=win64
 # No Mono or Gecko installer at prefix creation, and no debugger on a crash.
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
+# No ALSA driver: sound goes to PulseAudio only (ensure_prefix), and Wine
+# loads its ALSA driver beside the PulseAudio one just for MIDI, whose probe
+# of a sequencer (/dev/snd/seq, absent on a machine without a sound card)
+# made ALSA print its configuration errors on every run that made a graph.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d;winealsa.drv=d"
 # Where 32-bit Wine runs under qemu's user-mode emulation (see scripts/setup):
 # a guest address space just over 2 GiB. Wine reserves all of it above the
 # Windows user space page by page at start-up, so a larger one makes every
