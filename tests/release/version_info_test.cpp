@@ -30,6 +30,7 @@ std::string StringValue(std::vector<char>& data, const char* key)
         WORD language;
         WORD codePage;
     }* translation = nullptr;
+
     UINT size = 0;
     if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size) ||
         size < sizeof(Translation)) {
@@ -85,6 +86,7 @@ void CheckModule(const std::string& folder, const Module& module)
         {"CompanyName", "the gmcl_velmora authors"},
         {"LegalCopyright", COPYRIGHT ", MIT License"},
     };
+
     for (const auto& string : kStrings) {
         std::string got = StringValue(data, string.key);
         Expect(got == string.expected, __LINE__, "%s: %s is \"%s\", expected \"%s\"", module.file, string.key,
