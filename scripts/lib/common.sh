@@ -5,7 +5,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD="$ROOT/build"
 WIN_BUILD="$BUILD/win32"
 NATIVE_BUILD="$BUILD/native"
-GAME_DIR="$WIN_BUILD/game"
+# The game-like folder the host runs in; a test may name another.
+GAME_DIR="${VELMORA_GAME_DIR:-$WIN_BUILD/game}"
 
 # The Wine the scripts run: 8 (Debian 12's, on this machine) or 10 (Debian
 # 13's, in the folder that scripts/setup makes). Each has its own prefix,
