@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # same-bytes.sh DIR: runs scripts/release in two fresh clones of the tree's
 # commit (HEAD, as committed), in folders of different names and depths under
-# DIR, and fails unless both give byte-identical DLLs, before and after
-# stripping, and a byte-identical archive. The first clone's archive stays
+# DIR, and fails unless both give byte-identical DLLs and a byte-identical
+# archive. The first clone's archive stays
 # for the tests that install it (from-archive.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
