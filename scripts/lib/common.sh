@@ -9,7 +9,7 @@ NATIVE_BUILD="$BUILD/native"
 GAME_DIR="${VELMORA_GAME_DIR:-$WIN_BUILD/game}"
 
 # The Wine the scripts run: 8 (Debian 12's, on this machine) or 10 (Debian
-# 13's, in the folder that scripts/setup makes). Each has its own prefix,
+# 13's, in the folder that scripts/setup-wine10 makes, see ensure_wine). Each has its own prefix,
 # HOME and so its own GStreamer registry (HOME/.cache), under build/wineN.
 WINE_VERSION="${WINE_VERSION:-8}"
 case "$WINE_VERSION" in
@@ -39,7 +39,8 @@ HOME_FOR_WINE="$WINE_STATE/home"
 SOUND_DIR="$BUILD/pulse"
 export PULSE_SERVER="unix:$SOUND_DIR/native"
 
-# Configures (once) and builds the 32-bit Windows tree; quiet unless it fails.
+# Configures (once) and builds the 32-bit Windows tree, or only the targets
+# named; quiet unless it fails.
 build_win32() {
   local lua_src log
   lua_src=$("$ROOT/scripts/fetch-lua")
@@ -49,7 +50,7 @@ build_win32() {
     cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
       -DLUA_SOURCE_DIR="$lua_src" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
   fi
-  cmake --build "$WIN_BUILD" -j "$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  cmake --build "$WIN_BUILD" -j "$(nproc)" ${1:+--target "$@"} >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 
 build_native() {
@@ -80,8 +81,17 @@ wine_version() {
   wine_tool wine --version
 }
 
+# Makes sure the selected Wine is there: Wine 10's folder is made by the
+# first run that asks for it (a few minutes, once per machine), so that a
+# machine that only plays on Wine 8 never waits for it.
+ensure_wine() {
+  [ "$WINE_VERSION" = 10 ] || return 0
+  "$ROOT/scripts/setup-wine10"
+}
+
 # Creates the private prefix, set for a headless machine without a sound card.
 ensure_prefix() {
+  ensure_wine || return 1
   mkdir -p "$HOME_FOR_WINE"
   [ -f "$WINEPREFIX/.velmora-ready" ] && return 0
   rm -rf "$WINEPREFIX"
