@@ -43,9 +43,10 @@ export PULSE_SERVER="unix:$SOUND_DIR/native"
 # named; quiet unless it fails.
 build_win32() {
   local lua_src log
-  lua_src=$("$ROOT/scripts/fetch-lua")
   log="$BUILD/build-win32.log"
   mkdir -p "$BUILD"
+  # apt-get source talks on stderr while it fetches Lua (once).
+  lua_src=$("$ROOT/scripts/fetch-lua" 2>"$log") || { cat "$log" >&2; return 1; }
   if [ ! -f "$WIN_BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
       -DLUA_SOURCE_DIR="$lua_src" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
