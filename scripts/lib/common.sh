@@ -9,8 +9,9 @@ NATIVE_BUILD="$BUILD/native"
 GAME_DIR="${VELMORA_GAME_DIR:-$WIN_BUILD/game}"
 
 # The Wine the scripts run: 8 (Debian 12's, on this machine) or 10 (Debian
-# 13's, in the folder that scripts/setup-wine10 makes, see ensure_wine). Each has its own prefix,
-# HOME and so its own GStreamer registry (HOME/.cache), under build/wineN.
+# 13's, in the folder that scripts/setup-wine10 makes, see ensure_wine). Each
+# has its own prefix, HOME and so its own GStreamer registry (HOME/.cache),
+# under build/wineN.
 WINE_VERSION="${WINE_VERSION:-8}"
 case "$WINE_VERSION" in
   8|10) ;;
