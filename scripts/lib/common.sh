@@ -5,11 +5,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD="$ROOT/build"
 WIN_BUILD="$BUILD/win32"
 NATIVE_BUILD="$BUILD/native"
-GAME_DIR="$WIN_BUILD/game"
+# The game-like folder the host runs in; a test may name another.
+GAME_DIR="${VELMORA_GAME_DIR:-$WIN_BUILD/game}"
 
 # The Wine the scripts run: 8 (Debian 12's, on this machine) or 10 (Debian
-# 13's, in the folder that scripts/setup makes). Each has its own prefix,
-# HOME and so its own GStreamer registry (HOME/.cache), under build/wineN.
+# 13's, in the folder that scripts/setup-wine10 makes, see ensure_wine). Each
+# has its own prefix, HOME and so its own GStreamer registry (HOME/.cache),
+# under build/wineN.
 WINE_VERSION="${WINE_VERSION:-8}"
 case "$WINE_VERSION" in
   8|10) ;;
@@ -22,7 +24,11 @@ export WINEPREFIX="$WINE_STATE/prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEARCH=win64
 # No Mono or Gecko installer at prefix creation, and no debugger on a crash.
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d"
+# No ALSA driver: sound goes to PulseAudio only (ensure_prefix), and Wine
+# loads its ALSA driver beside the PulseAudio one just for MIDI, whose probe
+# of a sequencer (/dev/snd/seq, absent on a machine without a sound card)
+# made ALSA print its configuration errors on every run that made a graph.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winedbg.exe=d;winealsa.drv=d"
 # Where 32-bit Wine runs under qemu's user-mode emulation (see scripts/setup):
 # a guest address space just over 2 GiB. Wine reserves all of it above the
 # Windows user space page by page at start-up, so a larger one makes every
@@ -34,17 +40,19 @@ HOME_FOR_WINE="$WINE_STATE/home"
 SOUND_DIR="$BUILD/pulse"
 export PULSE_SERVER="unix:$SOUND_DIR/native"
 
-# Configures (once) and builds the 32-bit Windows tree; quiet unless it fails.
+# Configures (once) and builds the 32-bit Windows tree, or only the targets
+# named; quiet unless it fails.
 build_win32() {
   local lua_src log
-  lua_src=$("$ROOT/scripts/fetch-lua")
   log="$BUILD/build-win32.log"
   mkdir -p "$BUILD"
+  # apt-get source talks on stderr while it fetches Lua (once).
+  lua_src=$("$ROOT/scripts/fetch-lua" 2>"$log") || { cat "$log" >&2; return 1; }
   if [ ! -f "$WIN_BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
       -DLUA_SOURCE_DIR="$lua_src" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
   fi
-  cmake --build "$WIN_BUILD" -j "$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  cmake --build "$WIN_BUILD" -j "$(nproc)" ${1:+--target "$@"} >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 
 build_native() {
@@ -75,8 +83,17 @@ wine_version() {
   wine_tool wine --version
 }
 
+# Makes sure the selected Wine is there: Wine 10's folder is made by the
+# first run that asks for it (a few minutes, once per machine), so that a
+# machine that only plays on Wine 8 never waits for it.
+ensure_wine() {
+  [ "$WINE_VERSION" = 10 ] || return 0
+  "$ROOT/scripts/setup-wine10"
+}
+
 # Creates the private prefix, set for a headless machine without a sound card.
 ensure_prefix() {
+  ensure_wine || return 1
   mkdir -p "$HOME_FOR_WINE"
   [ -f "$WINEPREFIX/.velmora-ready" ] && return 0
   rm -rf "$WINEPREFIX"
