@@ -22,9 +22,15 @@ assert(texture and Surface.Uploads(texture) == 1, "the first paint did not uploa
 paint(20)
 assert(Surface.Uploads(texture) == 1, "paints without a frame uploaded: " .. Surface.Uploads(texture))
 
--- Paused, one frame arrives; painting on uploads it once.
+-- Paused, one frame arrives (on a busy machine it can come well after the
+-- graph says it is paused); painting on uploads it once.
 p:PauseGraph()
 assert(t.wait_for(15, function() return p:IsGraphPaused() end), "never paused")
+assert(t.wait_for(15, function()
+  paint(1)
+  local r, g, b = Surface.Pixel(texture, 80, 60)
+  return r == 255 or (r > 200 and g < 50 and b < 50)
+end), "the paused frame never came")
 Host.Sleep(300)
 paint(1)
 local paused = Surface.Uploads(texture)

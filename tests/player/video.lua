@@ -74,7 +74,9 @@ end
 p:StopGraph()
 
 -- RenderVideo: the texture drawn over the rectangle in white; with no new
--- frame since the last upload, it is not uploaded again.
+-- frame since the last upload, it is not uploaded again. (A paused graph may
+-- deliver a frame after the draw above: one paint first takes it.)
+p:RenderVideo(0, 0, 1, 1)
 local draws, uploads = #Surface.Draws(), Surface.Uploads(texture)
 p:RenderVideo(10, 20, 300, 200)
 local all = Surface.Draws()
@@ -90,7 +92,7 @@ p:RenderVideo(2147483000, -2147483000, 1000, -1000)
 draw = Surface.Draws()[#Surface.Draws()]
 assert(table.concat(draw.rect, " ") == "2147483000 -2147483000 2147483647 -2147483648", table.concat(draw.rect, " "))
 
--- No video in the file: the buffer is still uploaded and drawn.
+-- No video in the file: the texture is still drawn.
 p:RenderFile(t.path("tone.wav"))
 assert(p:IsVideo() == false)
 p:RenderVideo(0, 0, 64, 64)
