@@ -79,9 +79,9 @@ end
 p:RenderFile(t.path("clip.avi"))
 p:PauseGraph()
 assert(t.wait_for(10, function() return p:IsGraphPaused() == true end), "the graph never paused")
--- Seeking drops fractions of a second.
+-- Seeking keeps fractions of a second.
 p:SetCurrentPosition(2.9)
-t.near(p:GetCurrentPosition(), 2, 0.05, "position after seeking to 2.9")
+t.near(p:GetCurrentPosition(), 2.9, 0.001, "position after seeking to 2.9")
 p:SetCurrentPosition(-0.5)
 t.near(p:GetCurrentPosition(), 0, 0.05, "position after seeking to -0.5")
 assert(p:IsGraphPaused() == true, "seeking did not keep the graph paused")
