@@ -62,14 +62,13 @@ int IsGraphIn(LuaState state, FILTER_STATE wanted)
     return 1;
 }
 
-// A getter whose call failed still answers, with 0.
-int GetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*get)(long*))
+// The level the script last set, which every file rendered is given: a
+// graph without sound, or without a file, cannot tell it.
+int GetAudioLevel(LuaState state, long Velmora::*kept)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    long level = 0;
-    (record->basicAudio->*get)(&level);
-    HostOf(state)->PushFloat(static_cast<float>(level));
+    HostOf(state)->PushFloat(static_cast<float>(record->*kept));
     return 1;
 }
 
@@ -203,7 +202,7 @@ int VelmoraSetVolume(LuaState state)
 
 int VelmoraGetVolume(LuaState state)
 {
-    return GetAudioLevel(state, &IBasicAudio::get_Volume);
+    return GetAudioLevel(state, &Velmora::volume);
 }
 
 int VelmoraSetBalance(LuaState state)
@@ -213,7 +212,7 @@ int VelmoraSetBalance(LuaState state)
 
 int VelmoraGetBalance(LuaState state)
 {
-    return GetAudioLevel(state, &IBasicAudio::get_Balance);
+    return GetAudioLevel(state, &Velmora::balance);
 }
 
 int VelmoraGetDuration(LuaState state)

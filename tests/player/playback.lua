@@ -58,9 +58,9 @@ Host.Sleep(500)
 t.near(p:GetCurrentPosition() - start, Host.Clock() - clock, 0.25, "advance of a replay after a stop")
 p:StopGraph()
 
--- A video-only file has no audio renderer: the getters still answer.
+-- A video-only file has no audio renderer: the getters still answer what was set.
 p:RenderFile(t.path("silent.avi"))
-assert(type(p:GetVolume()) == "number" and type(p:GetBalance()) == "number")
+assert(p:GetVolume() == -10000 and p:GetBalance() == -10000, "levels of a file without sound")
 p:SetVolume(-100)
 
 -- A second file in a player that played one without sound plays in real
