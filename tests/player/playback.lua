@@ -43,13 +43,17 @@ p:StopGraph()
 assert(t.wait_for(10, function() return p:IsGraphStopped() == true end))
 assert(#t.new_messages() == 0, "playback printed: " .. tostring(Host.Printed()[1]))
 
--- Played, stopped and run again at once (a replay button): it plays from the
--- start in real time.
+-- Played, stopped and run again at once: it goes on from where it stopped,
+-- in real time.
 p:RenderFile(t.path("timeline.mp4"))
+local stopped = 0
 for round = 1, 2 do
   p:RunGraph()
-  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.3 end), "replay " .. round .. " does not play")
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > stopped + 0.3 end),
+         "replay " .. round .. " does not play")
   p:StopGraph()
+  assert(p:GetCurrentPosition() > stopped + 0.3, "StopGraph went back to " .. p:GetCurrentPosition())
+  stopped = p:GetCurrentPosition()
 end
 p:RunGraph()
 assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.2 end), "the replay after a stop stands still")
