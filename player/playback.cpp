@@ -1,5 +1,5 @@
-// Playback control and queries: thin handlers over the graph's control,
-// seeking and audio interfaces.
+// Playback control and queries over the graph's control, seeking, event and
+// audio interfaces, and the position the player presents.
 #include <algorithm>
 #include <cmath>
 
@@ -31,10 +31,15 @@ constexpr LONGLONG kRunLead = 40 * 10000;
 // the duration, so that a script testing for the end does not see it early.
 constexpr LONGLONG kBeforeEnd = 10000;
 
+// How far past the duration the run's clock tells the end of a graph that
+// does not signal it.
+constexpr LONGLONG kEndGrace = 1000 * 10000;
+
 // Reads the graph's queued events, noting the end of its streams.
 void NoteEvents(Velmora* record)
 {
     ComPtr<IMediaEvent> events;
+    // By its IID: mingw's headers give IMediaEvent no __uuidof.
     if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))))
         return;
     long code = 0;
@@ -102,10 +107,11 @@ LONGLONG Position(Velmora* record)
     if (FAILED(record->mediaSeeking->GetDuration(&duration)) || duration <= 0) return 0;
     OAFilterState state = State_Stopped;
     const bool running = SUCCEEDED(record->mediaControl->GetState(0, &state)) && state == State_Running;
-    // Wine 10's graph never signals the end of an AVI: the run's clock past
-    // the duration tells it too.
+    // Wine 10's graph never signals the end of an AVI: the run's clock well
+    // past the duration tells it too (a decoder on a busy machine can run
+    // behind the clock, and its last frames still come).
     LONGLONG streamed = 0;
-    if (running && RunPosition(record, &streamed) && streamed >= duration) record->ended = true;
+    if (running && RunPosition(record, &streamed) && streamed >= duration + kEndGrace) record->ended = true;
     if (record->ended) return duration;
     LONGLONG position = 0;
     if (running && PresentedPosition(record, &position))
@@ -279,8 +285,7 @@ HRESULT PauseGraph(Velmora* record)
 {
     if (!RunningOnWine()) return record->mediaControl->Pause();
     OAFilterState before = State_Stopped;
-    const bool running =
-        SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) && before == State_Running;
+    const bool running = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) && before == State_Running;
     const LONGLONG presented = Position(record);
     const HRESULT paused = record->mediaControl->Pause();
     if (FAILED(paused) || !running || record->ended) return paused;

@@ -126,7 +126,7 @@ local function loop(name)
 end
 
 -- A pause button pressed each second: after each pause the position is what
--- was played, less at most Wine's 200 ms start of each run, never more; the
+-- was played, less at most what each run takes to start, never more; the
 -- picture is the position's, and running again goes on from there.
 local function pauses(name)
   local p = Velmora.New()

@@ -183,7 +183,9 @@ rows[#rows + 1] = {"a stop keeps its place", function(p)
          string.format("position %.3f after stopping at %.3f", kept, before.position))
   call(p, "RunGraph", "after stopping")
   local after = watch(p, 0.5)
-  assert(math.abs(after[1].frame * kInterval - kept) <= 2 * kInterval,
+  -- (Under Wine an MP4 whose frames are stamped two frames late can start
+  -- up to two frames early after a seek.)
+  assert(math.abs(after[1].frame * kInterval - kept) <= 3 * kInterval,
          string.format("running after the stop at %.3f showed frame %d", kept, after[1].frame))
   assert(after[#after].position > kept, "the position does not move after running again")
 end}
@@ -217,7 +219,8 @@ rows[#rows + 1] = {"no file, no time", function(p)
 end}
 
 local name = assert(arg[2], "arg[2]: the container (mp4, webm, avi)")
-for _, row in ipairs(rows) do
+
+local function try(row)
   local p = Velmora.New()
   call(p, "RenderFile", name, t.path("counter." .. name))
   t.near(p:GetDuration(), 8, 0.05, name .. " duration")
@@ -227,6 +230,11 @@ for _, row in ipairs(rows) do
   call(p, "StopGraph", row[1])
   p = nil
   collectgarbage("collect")
+end
+
+-- arg[3], when given, is the one row to try, by its number.
+for number, row in ipairs(rows) do
+  if not arg[3] or tonumber(arg[3]) == number then try(row) end
 end
 local printed = t.new_messages()
 assert(#printed == 0, "printed: " .. tostring(printed[1]))
