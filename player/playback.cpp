@@ -16,7 +16,7 @@ namespace {
 constexpr LONG kStateTimeoutMs = 10;
 
 // Under Wine RunGraph from stopped waits at most this long for the paused
-// graph to hold its first samples before it starts the run, looking this often.
+// graph to hold its first frame before it starts the run, looking this often.
 constexpr DWORD kPrerollTimeoutMs = 1000;
 constexpr DWORD kPrerollPollMs = 5;
 
@@ -122,10 +122,12 @@ LONGLONG Position(Velmora* record)
 }
 
 // Waits, at most kPrerollTimeoutMs, until the graph just paused holds its
-// first samples: every filter paused, or a frame in the frame buffer (Wine
-// 10's sound renderer can stay between states for a second after a seek).
+// first frame (or every filter is paused), so that the run shows it for its
+// time. A graph without video runs at once: after a stop, Wine 10's sound
+// renderer stays between states until it runs.
 void AwaitPreroll(Velmora* record)
 {
+    if (!record->hasVideo) return;
     const DWORD start = GetTickCount();
     OAFilterState state = State_Paused;
     while (record->mediaControl->GetState(0, &state) == VFW_S_STATE_INTERMEDIATE && !FrameArrived(record) &&
