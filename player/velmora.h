@@ -30,7 +30,8 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // frameLock guards exactly that shared part:
 //   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
 //   - frameTime, frameTimeKnown and frameOffset, noted by the callback with
-//     each frame and reset by every seek on the scripting thread;
+//     each frame and reset by every seek on the scripting thread, and
+//     segmentStart, which every seek sets and the callback reads;
 //   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
 //     textureWidth, textureHeight), written by RenderFile on the scripting
 //     thread (under the lock, since a Stop that failed may leave the graph
@@ -70,8 +71,8 @@ struct Velmora {
     // (0 and 0 are the graph's own: full volume, centred).
     long volume = 0;
     long balance = 0;
-    // Times in reference time. The samples of the graph's streams count
-    // from segmentStart, the position of the last seek.
+    // Times in reference time. Under frameLock: the samples of the graph's
+    // streams count from segmentStart, the position of the last seek.
     LONGLONG segmentStart = 0;
     // Under frameLock: the time of the frame in frameBuffer, counted from
     // segmentStart, once a frame came since that seek.
