@@ -1,5 +1,5 @@
-// Playback control and queries: thin handlers over the graph's control,
-// seeking and audio interfaces.
+// Playback control and queries over the graph's control, seeking, event and
+// audio interfaces, and the position the player presents.
 #include <algorithm>
 #include <cmath>
 
@@ -16,10 +16,144 @@ namespace {
 // The three state queries wait this long for the graph's answer.
 constexpr LONG kStateTimeoutMs = 10;
 
-// Wine's graph runs its filters 200 ms behind the position it reports while
-// running (quartz gives them a start time 200 ms after the time it counts
-// from).
-constexpr LONGLONG kWinePresentationDelay = 200 * 10000;
+// Under Wine RunGraph from stopped waits at most this long for the paused
+// graph to hold its first frame before it starts the run, looking this often.
+constexpr DWORD kPrerollTimeoutMs = 1000;
+constexpr DWORD kPrerollPollMs = 5;
+
+// Under Wine a run's stream time begins up to this long after RunGraph
+// starts it (Wine's own Run waits 200 ms). The grabber takes each frame as
+// the renderer lets the one before go, so the frame shown when the run
+// starts stays this long (one frame at 25 fps), and as much longer as its
+// stamp is late: the lead is that much shorter.
+constexpr LONGLONG kRunLead = 40 * 10000;
+
+// Until the graph signals its end, a running position stays this far before
+// the duration, so that a script testing for the end does not see it early.
+constexpr LONGLONG kBeforeEnd = 10000;
+
+// How far past the duration the run's clock tells the end of a graph that
+// does not signal it.
+constexpr LONGLONG kEndGrace = 1000 * 10000;
+
+// Reads the graph's queued events, noting the end of its streams.
+void NoteEvents(Velmora* record)
+{
+    ComPtr<IMediaEvent> events;
+    // By its IID: mingw's headers give IMediaEvent no __uuidof.
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))))
+        return;
+    long code = 0;
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
+        if (code == EC_COMPLETE) record->ended = true;
+        events->FreeEventParams(code, first, second);
+    }
+}
+
+// The end signalled before a seek or a run is no longer this run's.
+void ForgetEnd(Velmora* record)
+{
+    NoteEvents(record);
+    record->ended = false;
+}
+
+bool ClockTime(Velmora* record, ComPtr<IMediaFilter>* filter, REFERENCE_TIME* now)
+{
+    ComPtr<IReferenceClock> clock;
+    return SUCCEEDED(record->graphBuilder->QueryInterface(IID_PPV_ARGS(filter->GetAddressOf()))) &&
+           SUCCEEDED((*filter)->GetSyncSource(&clock)) && clock && SUCCEEDED(clock->GetTime(now));
+}
+
+// Under Wine, the stream time of the current run as a position, which the
+// sound follows. False when the module did not choose the run's start.
+bool RunPosition(Velmora* record, LONGLONG* position)
+{
+    ComPtr<IMediaFilter> filter;
+    REFERENCE_TIME now = 0;
+    if (!RunningOnWine() || !record->runTimed || !ClockTime(record, &filter, &now)) return false;
+    *position = record->segmentStart + std::max<LONGLONG>(0, now - record->runClockStart);
+    return true;
+}
+
+bool FrameArrived(Velmora* record)
+{
+    CLockGuard lock(&record->frameLock);
+    return record->frameTimeKnown;
+}
+
+// The position of what a running graph presents: the time of the frame in
+// the frame buffer, else the run's stream time. False when only the graph
+// can tell.
+bool PresentedPosition(Velmora* record, LONGLONG* position)
+{
+    {
+        CLockGuard lock(&record->frameLock);
+        if (record->frameTimeKnown) {
+            *position = record->segmentStart + record->frameTime - record->frameOffset;
+            return true;
+        }
+    }
+    return RunPosition(record, position);
+}
+
+// Where playback is: while running, what is presented; the duration once
+// the graph signalled its end; else the graph's position, where the next
+// run begins. Always within [0, duration], and 0 without a file.
+LONGLONG Position(Velmora* record)
+{
+    NoteEvents(record);
+    LONGLONG duration = 0;
+    if (FAILED(record->mediaSeeking->GetDuration(&duration)) || duration <= 0) return 0;
+    OAFilterState state = State_Stopped;
+    const bool running = SUCCEEDED(record->mediaControl->GetState(0, &state)) && state == State_Running;
+    // Wine 10's graph never signals the end of an AVI: the run's clock well
+    // past the duration tells it too (a decoder on a busy machine can run
+    // behind the clock, and its last frames still come).
+    LONGLONG streamed = 0;
+    if (running && RunPosition(record, &streamed) && streamed >= duration + kEndGrace) record->ended = true;
+    if (record->ended) return duration;
+    LONGLONG position = 0;
+    if (running && PresentedPosition(record, &position))
+        position = std::min(position, duration - kBeforeEnd);
+    else
+        record->mediaSeeking->GetCurrentPosition(&position);
+    return std::max<LONGLONG>(0, std::min(position, duration));
+}
+
+// Waits, at most kPrerollTimeoutMs, until the graph just paused holds its
+// first frame (or every filter is paused), so that the run shows it for its
+// time. A graph without video runs at once: after a stop, Wine 10's sound
+// renderer stays between states until it runs.
+void AwaitPreroll(Velmora* record)
+{
+    if (!record->hasVideo) return;
+    const DWORD start = GetTickCount();
+    OAFilterState state = State_Paused;
+    while (record->mediaControl->GetState(0, &state) == VFW_S_STATE_INTERMEDIATE && !FrameArrived(record) &&
+           GetTickCount() - start < kPrerollTimeoutMs)
+        Sleep(kPrerollPollMs);
+}
+
+// Under Wine, runs the paused graph with its stream time beginning at most
+// kRunLead from now: Wine's own Run begins it 200 ms later and reports a
+// position counted from before that. Every run under Wine begins at the
+// start of a segment (a pause or a stop seeks).
+HRESULT RunFromNow(Velmora* record)
+{
+    ComPtr<IMediaFilter> filter;
+    REFERENCE_TIME now = 0;
+    record->runTimed = ClockTime(record, &filter, &now);
+    if (!record->runTimed) return record->mediaControl->Run();
+    LONGLONG offset = 0;
+    {
+        CLockGuard lock(&record->frameLock);
+        offset = record->frameOffset;
+    }
+    record->runClockStart = now + std::max<LONGLONG>(0, kRunLead - offset);
+    return filter->Run(record->runClockStart);
+}
 
 // Runs the graph from any state. From stopped it pauses first, as
 // DirectShow's own Run does: under Wine 10 with PulseAudio, a graph run
@@ -31,15 +165,26 @@ HRESULT RunGraph(Velmora* record)
     IMediaControl* control = record->mediaControl;
     OAFilterState current = State_Running;
     const bool known = SUCCEEDED(control->GetState(0, &current));
-    if (known && current != State_Running && RunningOnWine())
-        record->mediaSeeking->GetCurrentPosition(&record->runStart);
-    if (known && current == State_Stopped) Traced(control->Pause(), "Pause before Run");
-    return control->Run();
+    if (known && current == State_Running) return S_OK;
+    ForgetEnd(record);
+    if (!known || !RunningOnWine()) {
+        if (known && current == State_Stopped) Traced(control->Pause(), "Pause before Run");
+        return control->Run();
+    }
+    if (current == State_Stopped && SUCCEEDED(Traced(control->Pause(), "Pause before Run"))) AwaitPreroll(record);
+    return RunFromNow(record);
 }
 
+// Stop keeps the position, as DirectShow documents. Wine's graph goes back
+// to the last seek or pause point instead: there the presented position is
+// sought again once stopped.
 HRESULT StopGraph(Velmora* record)
 {
-    return record->mediaControl->Stop();
+    if (!RunningOnWine()) return record->mediaControl->Stop();
+    const LONGLONG position = Position(record);
+    const HRESULT stopped = record->mediaControl->Stop();
+    if (SUCCEEDED(stopped)) Traced(SetGraphPosition(record, position), "seek to where the stop came");
+    return stopped;
 }
 
 // Streaming spends address space (decoded frames, threads). With noRoom, a
@@ -77,14 +222,13 @@ int IsGraphIn(LuaState state, FILTER_STATE wanted)
     return 1;
 }
 
-// A getter whose call failed still answers, with 0.
-int GetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*get)(long*))
+// The level the script last set, which every file rendered is given: a
+// graph without sound, or without a file, cannot tell it.
+int GetAudioLevel(LuaState state, long Velmora::*kept)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    long level = 0;
-    (record->basicAudio->*get)(&level);
-    HostOf(state)->PushFloat(static_cast<float>(level));
+    HostOf(state)->PushFloat(static_cast<float>(record->*kept));
     return 1;
 }
 
@@ -134,14 +278,14 @@ int GetTime(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaSeeking::*get)(LONG
 // A graph whose state cannot be read is left stopped: a frozen game is worse.
 HRESULT SeekGraph(Velmora* record, LONGLONG position)
 {
-    if (!RunningOnWine()) return SetGraphPosition(record->mediaSeeking, position);
+    if (!RunningOnWine()) return SetGraphPosition(record, position);
     OAFilterState before = State_Stopped;
     const bool known = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before));
-    if (known && before == State_Stopped) return SetGraphPosition(record->mediaSeeking, position);
+    if (known && before == State_Stopped) return SetGraphPosition(record, position);
 
     const HRESULT stopped = record->mediaControl->Stop();
     if (FAILED(stopped)) return stopped;
-    const HRESULT moved = SetGraphPosition(record->mediaSeeking, position);
+    const HRESULT moved = SetGraphPosition(record, position);
     if (known && before == State_Running)
         Traced(RunGraph(record), "Run after a seek");
     else if (known)
@@ -153,20 +297,15 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
 // played since the last seek, not only this run's: after four seconds of play
 // with a pause each second it reports 1, 3, 6 and 10 s, and Stop rewinds to
 // that. So under Wine a pause from running is followed by a seek, paused, to
-// the position presented when it paused: the reported one less Wine's delay,
-// and not before where the run began. A graph at its end is left there.
+// the position presented when it paused. A graph at its end is left there.
 HRESULT PauseGraph(Velmora* record)
 {
     if (!RunningOnWine()) return record->mediaControl->Pause();
     OAFilterState before = State_Stopped;
-    LONGLONG reported = 0;
-    LONGLONG duration = 0;
-    const bool running = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) &&
-                         before == State_Running && SUCCEEDED(record->mediaSeeking->GetCurrentPosition(&reported)) &&
-                         SUCCEEDED(record->mediaSeeking->GetDuration(&duration));
+    const bool running = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) && before == State_Running;
+    const LONGLONG presented = Position(record);
     const HRESULT paused = record->mediaControl->Pause();
-    if (FAILED(paused) || !running || reported >= duration) return paused;
-    const LONGLONG presented = std::max(reported - kWinePresentationDelay, record->runStart);
+    if (FAILED(paused) || !running || record->ended) return paused;
     Traced(SeekGraph(record, presented), "seek to where the pause came");
     return paused;
 }
@@ -222,7 +361,7 @@ int VelmoraSetVolume(LuaState state)
 
 int VelmoraGetVolume(LuaState state)
 {
-    return GetAudioLevel(state, &IBasicAudio::get_Volume);
+    return GetAudioLevel(state, &Velmora::volume);
 }
 
 int VelmoraSetBalance(LuaState state)
@@ -232,7 +371,7 @@ int VelmoraSetBalance(LuaState state)
 
 int VelmoraGetBalance(LuaState state)
 {
-    return GetAudioLevel(state, &IBasicAudio::get_Balance);
+    return GetAudioLevel(state, &Velmora::balance);
 }
 
 int VelmoraGetDuration(LuaState state)
@@ -240,18 +379,11 @@ int VelmoraGetDuration(LuaState state)
     return GetTime(state, &IMediaSeeking::GetDuration);
 }
 
-// Held at the duration: after the end of a file Wine 10's graph goes on
-// counting the clock's time as position.
 int VelmoraGetCurrentPosition(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    LONGLONG position = 0;
-    LONGLONG duration = 0;
-    record->mediaSeeking->GetCurrentPosition(&position);
-    if (SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) && duration > 0 && position > duration)
-        position = duration;
-    HostOf(state)->PushFloat(ReferenceTimeToSeconds(position));
+    HostOf(state)->PushFloat(ReferenceTimeToSeconds(Position(record)));
     return 1;
 }
 
@@ -278,9 +410,19 @@ int VelmoraSetRate(LuaState state)
     return 0;
 }
 
-HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position)
+// The samples' times start again from the new position once the seek is
+// done (a running graph on Windows has flushed its streams by then).
+HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
 {
-    return seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    const HRESULT moved = record->mediaSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                                             AM_SEEKING_NoPositioning);
+    ForgetEnd(record);
+    CLockGuard lock(&record->frameLock);
+    record->segmentStart = position;
+    record->frameTimeKnown = false;
+    // The first frame from the start tells the offset again (a new file's own).
+    if (position == 0) record->frameOffset = 0;
+    return moved;
 }
 
 // NaN and infinities are no position; the others are held inside the file.

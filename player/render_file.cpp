@@ -352,7 +352,7 @@ int VelmoraRenderFile(LuaState state)
     Traced(record->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource");
     // The graph remembers the last file's position across files: start the
     // new one at its beginning.
-    Traced(SetGraphPosition(record->mediaSeeking, 0), "the seek to the start of a new file");
+    Traced(SetGraphPosition(record, 0), "the seek to the start of a new file");
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");

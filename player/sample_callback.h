@@ -1,5 +1,6 @@
 // The Sample Grabber's buffer callback: converts each decoded frame into the
-// owning player's frame buffer on DirectShow's streaming thread.
+// owning player's frame buffer on DirectShow's streaming thread, and notes
+// the frame's time.
 #pragma once
 
 #include <windows.h>

@@ -7,15 +7,16 @@ int64_t SecondsToReferenceTime(double seconds)
     // Largest whole number of seconds whose reference time fits in 64 bits.
     constexpr double kLimit = static_cast<double>(INT64_MAX / kReferenceTimePerSecond);
     if (std::isnan(seconds)) return 0;
-    const double whole = std::trunc(seconds);
-    if (whole >= kLimit) return static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
-    if (whole <= -kLimit) return -static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
-    return static_cast<int64_t>(whole) * kReferenceTimePerSecond;
+    if (seconds >= kLimit) return static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
+    if (seconds <= -kLimit) return -static_cast<int64_t>(kLimit) * kReferenceTimePerSecond;
+    return std::llround(seconds * kReferenceTimePerSecond);
 }
 
 float ReferenceTimeToSeconds(int64_t time)
 {
-    return static_cast<float>(static_cast<double>(time) / static_cast<double>(kReferenceTimePerSecond));
+    const double exact = static_cast<double>(time) / static_cast<double>(kReferenceTimePerSecond);
+    const float seconds = static_cast<float>(exact);
+    return seconds < exact ? std::nextafter(seconds, HUGE_VALF) : seconds;
 }
 
 int32_t SaturatedSum(int32_t origin, int32_t extent)

@@ -30,6 +30,9 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // or running, and that call reads the frame geometry and writes frameBuffer.
 // frameLock guards exactly that shared part:
 //   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
+//   - frameTime, frameTimeKnown and frameOffset, noted by the callback with
+//     each frame and reset by every seek on the scripting thread, and
+//     segmentStart, which every seek sets and the callback reads;
 //   - frameCount, raised by the callback after each frame it wrote (read
 //     without the lock by RenderVideo, to skip the lock and the upload
 //     when no frame came since the last one);
@@ -77,8 +80,24 @@ struct Velmora {
     // (0 and 0 are the graph's own: full volume, centred).
     long volume = 0;
     long balance = 0;
-    // Under Wine: the position (reference time) where the last run began.
-    LONGLONG runStart = 0;
+    // Times in reference time. Under frameLock: the samples of the graph's
+    // streams count from segmentStart, the position of the last seek.
+    LONGLONG segmentStart = 0;
+    // Under frameLock: the time of the frame in frameBuffer, counted from
+    // segmentStart, once a frame came since that seek.
+    LONGLONG frameTime = 0;
+    bool frameTimeKnown = false;
+    // Under frameLock: how much later than 0 the first frame from the start
+    // of the file was stamped (under Wine, H.264 with B-frames in MP4 by two
+    // frames), taken off every frame's time.
+    LONGLONG frameOffset = 0;
+    // The graph signalled the end of its streams (EC_COMPLETE) since the
+    // last seek or run.
+    bool ended = false;
+    // Under Wine, when the module chose the start of the current run: the
+    // reference clock's time at which its stream time began.
+    bool runTimed = false;
+    LONGLONG runClockStart = 0;
 };
 
 // Whether start-up gave the class its metatable with the collector: without
@@ -91,9 +110,10 @@ extern bool g_classRegistered;
 // the script error is raised or the message printed.
 Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes = {});
 
-// Moves a graph to position (reference time) as seen from the start, with the
-// stop position where it was.
-HRESULT SetGraphPosition(IMediaSeeking* seeking, LONGLONG position);
+// Moves the player's graph to position (reference time) as seen from the
+// start, with the stop position where it was, and starts counting its
+// samples' times from there.
+HRESULT SetGraphPosition(Velmora* record, LONGLONG position);
 
 // The handlers of the Velmora class.
 int VelmoraNew(LuaState state);

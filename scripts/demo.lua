@@ -46,12 +46,14 @@ local texture, saved = nil, {}
 local deadline = Host.Clock() + duration + 30
 local position
 repeat
+  -- The position is the time of the frame in the frame buffer: read before
+  -- the draw, a frame saved as due at a time is that time's or a later one.
+  position = player:GetCurrentPosition()
   paint()
   if not texture then  -- the player's texture: the one its draw used
     local draws = Surface.Draws()
     texture = draws[#draws] and draws[#draws].texture
   end
-  position = player:GetCurrentPosition()
   progress(position)
   local due = SAVE_AT[#saved + 1]
   if texture and due and position >= due then

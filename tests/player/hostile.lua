@@ -59,17 +59,18 @@ cases.levels = function()
 end
 
 -- The script's volume and balance hold for every file it renders, set
--- before the first one or between files without sound.
+-- before the first one or between files without sound, and the getters
+-- report them all along.
 cases.kept_levels = function()
   local p = Velmora.New()
   p:SetVolume(-3000)
   p:SetBalance(-700)
+  assert(p:GetVolume() == -3000, "before any file: volume " .. p:GetVolume())
+  assert(p:GetBalance() == -700, "before any file: balance " .. p:GetBalance())
   for _, name in ipairs({"clip.avi", "clip.avi", "silent.avi", "tone.mp3", "clip.mp4"}) do
     p:RenderFile(t.path(name))
-    if name ~= "silent.avi" then
-      assert(p:GetVolume() == -3000, name .. ": volume " .. p:GetVolume())
-      assert(p:GetBalance() == -700, name .. ": balance " .. p:GetBalance())
-    end
+    assert(p:GetVolume() == -3000, name .. ": volume " .. p:GetVolume())
+    assert(p:GetBalance() == -700, name .. ": balance " .. p:GetBalance())
   end
   p:SetVolume(-50)
   p:RenderFile(t.path("tone.wav"))

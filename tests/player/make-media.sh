@@ -85,6 +85,20 @@ timeline -c:v libx264 -c:a aac timeline.mkv
 timeline -c:v mpeg4 -q:v 2 -c:a libmp3lame timeline.avi
 timeline -c:v libvpx -b:v 300k -c:a libvorbis timeline.webm
 
+# Eight seconds at 25 fps with sound whose every frame shows its own index
+# in binary: eight columns 40 pixels wide, the lowest bit on the left, white
+# for 1 and black for 0. H.264 with ffmpeg's defaults (so with B-frames) in
+# MP4, VP8 in WebM, MPEG-4 part 2 in AVI.
+counter() {
+  ff -f lavfi -i "color=c=black:s=320x240:r=25:d=8,format=gray,geq=lum='255*mod(floor(N/pow(2\,floor(X/40)))\,2)',format=yuv420p" \
+     -f lavfi -i "$(tone 8)" -t 8 "$@"
+}
+counter -c:v libx264 -c:a aac counter.mp4
+counter -c:v libvpx -b:v 1M -c:a libvorbis counter.webm
+# Without the last option ffmpeg stamps the AVI's second frame one frame
+# late, to make room for the MP3 encoder's delay.
+counter -c:v mpeg4 -q:v 2 -c:a libmp3lame -avoid_negative_ts disabled counter.avi
+
 # Consecutive frames of solid, different colours, for torn-frame checks:
 # red, lime, blue, over and over, 90 frames in 9 seconds.
 ff -f lavfi -i "color=s=320x240:r=10:d=9,format=rgb24,geq=r='255*eq(mod(N\,3)\,0)':g='255*eq(mod(N\,3)\,1)':b='255*eq(mod(N\,3)\,2)',format=bgr24" \

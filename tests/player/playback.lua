@@ -43,13 +43,17 @@ p:StopGraph()
 assert(t.wait_for(10, function() return p:IsGraphStopped() == true end))
 assert(#t.new_messages() == 0, "playback printed: " .. tostring(Host.Printed()[1]))
 
--- Played, stopped and run again at once (a replay button): it plays from the
--- start in real time.
+-- Played, stopped and run again at once: it goes on from where it stopped,
+-- in real time.
 p:RenderFile(t.path("timeline.mp4"))
+local stopped = 0
 for round = 1, 2 do
   p:RunGraph()
-  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.3 end), "replay " .. round .. " does not play")
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > stopped + 0.3 end),
+         "replay " .. round .. " does not play")
   p:StopGraph()
+  assert(p:GetCurrentPosition() > stopped + 0.3, "StopGraph went back to " .. p:GetCurrentPosition())
+  stopped = p:GetCurrentPosition()
 end
 p:RunGraph()
 assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.2 end), "the replay after a stop stands still")
@@ -58,9 +62,9 @@ Host.Sleep(500)
 t.near(p:GetCurrentPosition() - start, Host.Clock() - clock, 0.25, "advance of a replay after a stop")
 p:StopGraph()
 
--- A video-only file has no audio renderer: the getters still answer.
+-- A video-only file has no audio renderer: the getters still answer what was set.
 p:RenderFile(t.path("silent.avi"))
-assert(type(p:GetVolume()) == "number" and type(p:GetBalance()) == "number")
+assert(p:GetVolume() == -10000 and p:GetBalance() == -10000, "levels of a file without sound")
 p:SetVolume(-100)
 
 -- A second file in a player that played one without sound plays in real
@@ -79,9 +83,9 @@ end
 p:RenderFile(t.path("clip.avi"))
 p:PauseGraph()
 assert(t.wait_for(10, function() return p:IsGraphPaused() == true end), "the graph never paused")
--- Seeking drops fractions of a second.
+-- Seeking keeps fractions of a second.
 p:SetCurrentPosition(2.9)
-t.near(p:GetCurrentPosition(), 2, 0.05, "position after seeking to 2.9")
+t.near(p:GetCurrentPosition(), 2.9, 0.001, "position after seeking to 2.9")
 p:SetCurrentPosition(-0.5)
 t.near(p:GetCurrentPosition(), 0, 0.05, "position after seeking to -0.5")
 assert(p:IsGraphPaused() == true, "seeking did not keep the graph paused")

@@ -56,8 +56,8 @@ local function try(name)
   running(p, name .. " jump")
   expect_picture(p, 0, name .. " before the jump")
   Host.Sleep(700)
-  call(p, "SetCurrentPosition", name .. " jump", 2.5)
-  t.near(p:GetCurrentPosition(), 2, 0.3, name .. " position just after seeking to 2.5")
+  call(p, "SetCurrentPosition", name .. " jump", 2.2)
+  t.near(p:GetCurrentPosition(), 2.2, 0.15, name .. " position just after seeking to 2.2")
   expect_picture(p, 2, name .. " after the jump")
   expect_picture(p, 3, name .. " a second after the jump")
   t.near(p:GetCurrentPosition(), 3, 0.5, name .. " position a second after the jump")
@@ -126,7 +126,7 @@ local function loop(name)
 end
 
 -- A pause button pressed each second: after each pause the position is what
--- was played, less at most Wine's 200 ms start of each run, never more; the
+-- was played, less at most what each run takes to start, never more; the
 -- picture is the position's, and running again goes on from there.
 local function pauses(name)
   local p = Velmora.New()

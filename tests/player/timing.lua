@@ -1,0 +1,240 @@
+-- What the position tells, against the picture it goes with: the counter
+-- clips (8 s at 25 fps with sound) show each frame's own index in binary, so
+-- the frame in the texture gives its time. Each row of the table is one
+-- promise, tried on a fresh player with the clip of arg[2] (mp4, webm, avi).
+local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
+
+local kFps = 25
+local kInterval = 1 / kFps
+local kLastFrame = 8 * kFps - 1
+-- How long the first frame of a run may stay: one interval and 50 ms, and
+-- as much again for a script thread that is made to wait on a busy machine.
+local kLongestHold = kInterval + 0.05 + 0.06
+
+-- The index of the frame in the texture: eight columns 40 pixels wide,
+-- lowest bit first, white for 1.
+local function frame_shown(p)
+  local texture = t.draw(p)
+  local index = 0
+  for bit = 0, 7 do
+    if Surface.Pixel(texture, bit * 40 + 20, 120) > 128 then index = index + 2 ^ bit end
+  end
+  return index
+end
+
+-- One look: the position, the frame, and whether the position was the same
+-- after the frame was read (no frame came in between).
+local function look(p)
+  local before = p:GetCurrentPosition()
+  local frame = frame_shown(p)
+  return {clock = Host.Clock(), position = before, frame = frame, steady = p:GetCurrentPosition() == before}
+end
+
+-- Looks every 5 ms until seconds pass or stop(look) holds.
+local function watch(p, seconds, stop)
+  local looks = {}
+  local deadline = Host.Clock() + seconds
+  repeat
+    looks[#looks + 1] = look(p)
+    if stop and stop(looks[#looks]) then break end
+    Host.Sleep(5)
+  until Host.Clock() > deadline
+  return looks
+end
+
+-- The frames from first to last that no look saw.
+local function unseen(looks, first, last)
+  local seen = {}
+  for _, l in ipairs(looks) do seen[l.frame] = true end
+  local missed = {}
+  for i = first, last do
+    if not seen[i] then missed[#missed + 1] = i end
+  end
+  return missed
+end
+
+-- How long the frame of the first look stayed, from since: the clock of the
+-- first look showing another.
+local function held(looks, since)
+  for _, l in ipairs(looks) do
+    if l.frame ~= looks[1].frame then return l.clock - since end
+  end
+  return math.huge
+end
+
+local function call(p, method, what, ...)
+  return t.within(20, method .. " (" .. what .. ")", p[method], p, ...)
+end
+
+local function paused(p, what)
+  assert(t.wait_for(5, function() return p:IsGraphPaused() end), what .. ": never paused")
+end
+
+local rows = {}
+
+-- While playing, the position is the time of the frame in the texture (a
+-- WebM's video starts 3 ms in, where its sound's priming puts it).
+rows[#rows + 1] = {"the position is the picture", function(p)
+  call(p, "RunGraph", "from the start")
+  local looks = watch(p, 2.5)
+  local sum, n, worst = 0, 0, 0
+  for _, l in ipairs(looks) do
+    local lead = l.position - l.frame * kInterval
+    sum, n, worst = sum + math.abs(lead), n + 1, math.max(worst, math.abs(lead))
+    assert(not l.steady or math.abs(lead) <= 0.005,
+           string.format("position %.3f while frame %d (%.3f s) is shown", l.position, l.frame, l.frame * kInterval))
+  end
+  assert(sum / n <= 0.020, string.format("position ahead of the picture by %.1f ms on average", 1000 * sum / n))
+  return string.format("mean %.1f ms, worst %.1f ms over %d looks; %d of %d frames not seen", 1000 * sum / n,
+                       1000 * worst, n, #unseen(looks, 0, looks[#looks].frame), looks[#looks].frame + 1)
+end}
+
+-- The position reaches the duration once the last frame is in the texture,
+-- and no frame comes after.
+local function play_to_the_end(p, from)
+  local duration = p:GetDuration()
+  call(p, "SetCurrentPosition", "near the end", from)
+  call(p, "RunGraph", "near the end")
+  local looks = watch(p, 5, function(l) return l.position >= duration end)
+  local last = looks[#looks]
+  assert(last.position >= duration, "never reached the end: " .. last.position)
+  assert(last.frame == kLastFrame,
+         string.format("frame %d shown when the position reached the end (%.3f s)", last.frame, duration))
+  return looks
+end
+
+rows[#rows + 1] = {"the end is exact", function(p)
+  local duration = p:GetDuration()
+  play_to_the_end(p, duration - 1)
+  for _, l in ipairs(watch(p, 0.5)) do
+    assert(l.frame == kLastFrame, "frame " .. l.frame .. " after the end")
+    assert(l.position == duration, "position " .. l.position .. " after the end")
+  end
+end}
+
+-- Looping at the reported end: the last frame was shown, the new round
+-- starts with the first, which stays no longer than one interval and 50 ms.
+rows[#rows + 1] = {"a loop loses nothing", function(p)
+  play_to_the_end(p, p:GetDuration() - 0.6)
+  call(p, "SetCurrentPosition", "back to the start", 0)
+  local since = Host.Clock()
+  local after = watch(p, 1)
+  -- (The next frame too, for a script thread made to wait after the call.)
+  assert(after[1].frame <= 1, "frame " .. after[1].frame .. " shown after looping")
+  local hold = held(after, since)
+  assert(hold <= kLongestHold, string.format("frame 0 stayed %.0f ms after the loop", hold * 1000))
+  return string.format("frame 0 stayed %.0f ms; %d frames not seen", hold * 1000,
+                       #unseen(after, 0, after[#after].frame))
+end}
+
+-- Running from paused goes on from the frame shown, at once.
+rows[#rows + 1] = {"a resume loses nothing", function(p)
+  call(p, "RunGraph", "before pausing")
+  watch(p, 1)
+  call(p, "PauseGraph", "after a second")
+  paused(p, "after a second")
+  Host.Sleep(300)
+  local stopped = look(p)
+  t.near(stopped.position, stopped.frame * kInterval, 0.005, "position paused at frame " .. stopped.frame)
+  local since = Host.Clock()
+  call(p, "RunGraph", "from paused")
+  local after = watch(p, 1)
+  assert(after[1].frame == stopped.frame or after[1].frame == stopped.frame + 1,
+         string.format("frame %d shown on running again from frame %d", after[1].frame, stopped.frame))
+  local hold = held(after, since)
+  assert(hold <= kLongestHold, string.format("frame %d stayed %.0f ms after running again", stopped.frame, hold * 1000))
+  return string.format("frame %d stayed %.0f ms; %d frames not seen", stopped.frame, hold * 1000,
+                       #unseen(after, stopped.frame, after[#after].frame))
+end}
+
+-- Seeks go to the time asked for, fractions kept, and a position given back
+-- to SetCurrentPosition lands on its own frame.
+rows[#rows + 1] = {"seeks keep their fractions", function(p)
+  call(p, "PauseGraph", "before seeking")
+  paused(p, "before seeking")
+  for _, seconds in ipairs({4.62, 2.51, 0.05, 7.97}) do
+    call(p, "SetCurrentPosition", "to " .. seconds, seconds)
+    t.near(p:GetCurrentPosition(), seconds, 0.0005, "position after seeking to " .. seconds)
+    local frame = math.floor(seconds * kFps)
+    assert(t.wait_for(3, function() return frame_shown(p) == frame end),
+           string.format("seeking to %.2f shows frame %d, not %d", seconds, frame_shown(p), frame))
+  end
+  call(p, "RunGraph", "after seeking")
+  watch(p, 0.7)
+  call(p, "PauseGraph", "to seek back")
+  paused(p, "to seek back")
+  local here = look(p)
+  call(p, "SetCurrentPosition", "to where it is", here.position)
+  t.near(p:GetCurrentPosition(), here.position, 0.0005, "position after seeking to where it was")
+  assert(t.wait_for(3, function() return frame_shown(p) == here.frame end),
+         string.format("seeking to its own position %.3f moved frame %d to %d", here.position, here.frame, frame_shown(p)))
+end}
+
+-- StopGraph keeps the position: RunGraph goes on from there.
+rows[#rows + 1] = {"a stop keeps its place", function(p)
+  call(p, "SetCurrentPosition", "before playing", 3)
+  call(p, "RunGraph", "before stopping")
+  watch(p, 1)
+  local before = look(p)
+  call(p, "StopGraph", "after a second")
+  assert(p:IsGraphStopped(), "not stopped")
+  local kept = p:GetCurrentPosition()
+  assert(kept >= before.position and kept <= before.position + 2 * kInterval,
+         string.format("position %.3f after stopping at %.3f", kept, before.position))
+  call(p, "RunGraph", "after stopping")
+  local after = watch(p, 0.5)
+  -- (Under Wine an MP4 whose frames are stamped two frames late can start
+  -- up to two frames early after a seek.)
+  assert(math.abs(after[1].frame * kInterval - kept) <= 3 * kInterval,
+         string.format("running after the stop at %.3f showed frame %d", kept, after[1].frame))
+  assert(after[#after].position > kept, "the position does not move after running again")
+end}
+
+-- Volume and balance tell what the script set, before a file too.
+rows[#rows + 1] = {"the levels are the script's", function(p)
+  local fresh = Velmora.New()
+  fresh:SetVolume(-500)
+  fresh:SetBalance(250)
+  assert(fresh:GetVolume() == -500 and fresh:GetBalance() == 250,
+         string.format("a new player gave %s and %s", fresh:GetVolume(), fresh:GetBalance()))
+  p:SetVolume(-1200)
+  assert(p:GetVolume() == -1200, "volume " .. p:GetVolume())
+end}
+
+-- Without a file, or after one that failed to render, the position stays 0.
+rows[#rows + 1] = {"no file, no time", function(p)
+  local fresh = Velmora.New()
+  call(fresh, "RunGraph", "a new player")
+  Host.Sleep(300)
+  assert(fresh:GetCurrentPosition() == 0, "a new player run: position " .. fresh:GetCurrentPosition())
+  call(p, "RunGraph", "before a failed render")
+  Host.Sleep(300)
+  call(p, "PauseGraph", "before a failed render")
+  call(p, "RenderFile", "an empty file", t.path("empty.avi"))
+  call(p, "RunGraph", "after a failed render")
+  Host.Sleep(300)
+  assert(p:GetCurrentPosition() == 0 and p:GetDuration() == 0,
+         string.format("after a failed render: position %s, duration %s", p:GetCurrentPosition(), p:GetDuration()))
+  t.new_reports()
+end}
+
+local name = assert(arg[2], "arg[2]: the container (mp4, webm, avi)")
+
+local function try(row)
+  local p = Velmora.New()
+  call(p, "RenderFile", name, t.path("counter." .. name))
+  t.near(p:GetDuration(), 8, 0.05, name .. " duration")
+  local ok, result = pcall(row[2], p)
+  assert(ok, string.format("%s, %s: %s", name, row[1], tostring(result)))
+  print(string.format("%s, %s: %s", name, row[1], result or "ok"))
+  call(p, "StopGraph", row[1])
+  p = nil
+  collectgarbage("collect")
+end
+
+-- arg[3], when given, is the one row to try, by its number.
+for number, row in ipairs(rows) do
+  if not arg[3] or tonumber(arg[3]) == number then try(row) end
+end
+local printed = t.new_messages()
+assert(#printed == 0, "printed: " .. tostring(printed[1]))
