@@ -211,20 +211,29 @@ cases.raising_finalizers = function()
 end
 
 -- No memory left at all: New raises Lua's memory error (the host's messages
--- need memory too), and the script goes on once memory is back.
+-- need memory too), or, where the heap still holds the few bytes of its
+-- message, refuses for want of address space; either way the script goes on
+-- once memory is back. (Which of the two depends on how the heap was left.)
 cases.no_memory = function()
   Host.ReserveAddressSpace(0)
   local hoard = {}
-  for _, size in ipairs({2 ^ 20, 2 ^ 16, 2 ^ 12, 256, 16}) do
-    pcall(function() while true do hoard[#hoard + 1] = string.rep("x", size - 8) .. #hoard end end)
+  -- Made once, before the heap is full: a closure made between two fills
+  -- would need memory outside the protected call.
+  local function fill(size)
+    while true do hoard[#hoard + 1] = string.rep("x", size - 8) .. #hoard end
   end
+  local sizes = {2 ^ 20, 2 ^ 16, 2 ^ 12, 256, 16}
+  for i = 1, #sizes do pcall(fill, sizes[i]) end
   local ok, problem = pcall(Velmora.New)
   local again, problem2 = pcall(Velmora.New)
+  -- The address space first: the collection runs the refused players'
+  -- collectors, whose host calls need memory too.
+  Host.ReleaseAddressSpace()
   hoard = nil
   collectgarbage("collect")
-  Host.ReleaseAddressSpace()
-  assert(not ok and problem == "not enough memory", "New with no memory: " .. tostring(problem))
-  assert(not again and problem2 == "not enough memory", "New again with no memory: " .. tostring(problem2))
+  local function refused(ok, result) return (not ok and result == "not enough memory") or (ok and result == nil) end
+  assert(refused(ok, problem), "New with no memory: " .. tostring(problem))
+  assert(refused(again, problem2), "New again with no memory: " .. tostring(problem2))
   t.new_messages()
   assert(Velmora.New(), "New failed with memory back")
 end
