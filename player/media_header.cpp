@@ -1,5 +1,6 @@
 #include "media_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,21 @@ uint32_t BigEndian(const uint8_t* bytes, int count)
     for (int i = 0; i < count; i++) value = value << 8 | bytes[i];
     return value;
 }
+
+// The contents from begin to end, empty when longer than any parameter set
+// or colour description is.
+std::vector<uint8_t> ReadContents(Walker& walker, uint64_t begin, uint64_t end)
+{
+    constexpr uint64_t kMaxContents = 4096;
+    std::vector<uint8_t> bytes;
+    if (end <= begin || end - begin > kMaxContents) return bytes;
+    bytes.resize(size_t(end - begin));
+    if (!walker.ReadExactly(begin, bytes.data(), bytes.size())) bytes.clear();
+    return bytes;
+}
+
+// JPEG (JFIF) samples: the whole 0-255 range, BT.601's matrix.
+const StreamColour kJpegColour{YuvMatrix::kBt601, true};
 
 constexpr uint32_t FourCc(const char (&name)[5])
 {
@@ -78,6 +94,37 @@ VideoCodec IsoCodec(uint32_t format)
     return VideoCodec::kOther;
 }
 
+bool IsIsoJpeg(uint32_t format)
+{
+    return format == FourCc("jpeg") || format == FourCc("mjpa") || format == FourCc("mjpb");
+}
+
+// PNG, QuickTime Animation, uncompressed RGB.
+bool IsIsoRgb(uint32_t format)
+{
+    return format == FourCc("png ") || format == FourCc("rle ") || format == FourCc("raw ");
+}
+
+// The colour the boxes inside a visual sample description give: the
+// parameter sets' own first, then the container's "colr".
+StreamColour IsoColour(Walker& walker, const Box& entry)
+{
+    // The description's own fields, up to its compressor name and depth.
+    constexpr uint64_t kVisualFields = 78;
+    StreamColour parameterSets, container;
+    Box child;
+    for (uint64_t at = entry.payload + kVisualFields; ReadBox(walker, at, entry.end, &child); at = child.end) {
+        const uint32_t type = child.type;
+        if (type != FourCc("avcC") && type != FourCc("hvcC") && type != FourCc("colr")) continue;
+        const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
+        if (type == FourCc("avcC")) parameterSets = ColourFromAvcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("hvcC")) parameterSets = ColourFromHevcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("colr") && !container.matrix && !container.fullRange)
+            container = ColourFromColrBox(bytes.data(), bytes.size());
+    }
+    return parameterSets.Or(container);
+}
+
 // A video track's sample descriptions: a version and flags, a count, then
 // one box per description, whose width and height stand 24 bytes in.
 void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoStream>* streams)
@@ -86,7 +133,14 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoSt
     for (uint64_t at = stsd.payload + 8; ReadBox(walker, at, stsd.end, &entry); at = entry.end) {
         uint8_t size[4];
         if (entry.end - entry.payload < 28 || !walker.ReadExactly(entry.payload + 24, size, 4)) continue;
-        streams->push_back({IsoCodec(entry.type), BigEndian(size, 2), BigEndian(size + 2, 2)});
+        VideoStream stream;
+        stream.codec = IsoCodec(entry.type);
+        stream.width = BigEndian(size, 2);
+        stream.height = BigEndian(size + 2, 2);
+        stream.colour = IsoColour(walker, entry);
+        if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
+        stream.rgb = IsIsoRgb(entry.type);
+        streams->push_back(stream);
     }
 }
 
@@ -172,6 +226,98 @@ MediaHeader ReadIso(Walker& walker)
     return header;
 }
 
+// AVI (RIFF): chunks of a four-character ID, a 32-bit little-endian size
+// and the contents, padded to an even length; a "LIST" chunk starts with a
+// four-character type and holds chunks.
+uint32_t LittleEndian(const uint8_t* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
+    return value;
+}
+
+struct Chunk {
+    uint32_t id = 0;
+    uint32_t listType = 0;  // for a "LIST"
+    uint64_t payload = 0;   // after the list type, for a "LIST"
+    uint64_t end = 0;
+    uint64_t next = 0;  // with the padding
+};
+
+bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
+{
+    uint8_t header[12];
+    if (!walker.Spend() || offset > limit || limit - offset < 8 || !walker.ReadExactly(offset, header, 8)) return false;
+    chunk->id = BigEndian(header, 4);
+    const uint64_t size = LittleEndian(header + 4, 4);
+    chunk->payload = offset + 8;
+    if (size > limit - chunk->payload) return false;
+    chunk->end = chunk->payload + size;
+    chunk->next = chunk->end + (size & 1);
+    chunk->listType = 0;
+    if (chunk->id == FourCc("LIST")) {
+        if (size < 4 || !walker.ReadExactly(chunk->payload, header + 8, 4)) return false;
+        chunk->listType = BigEndian(header + 8, 4);
+        chunk->payload += 4;
+    }
+    return true;
+}
+
+// The codec of a BITMAPINFOHEADER (as an AVI stream's format or a Matroska
+// track's private data): width and height at 4 and 8, biCompression at 16.
+void ReadVfwCodec(const std::vector<uint8_t>& header, VideoStream* stream)
+{
+    constexpr uint32_t kLastRgbCompression = 3;  // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS
+    if (header.size() < 20) return;
+    const uint32_t compression = BigEndian(header.data() + 16, 4);
+    stream->rgb = LittleEndian(header.data() + 16, 4) <= kLastRgbCompression || compression == FourCc("MPNG") ||
+                  compression == FourCc("png ");
+    if (compression == FourCc("MJPG")) stream->colour = stream->colour.Or(kJpegColour);
+}
+
+// One "strl" list: a video stream when its "strh" says "vids".
+void ReadAviStream(Walker& walker, const Chunk& list, std::vector<VideoStream>* streams)
+{
+    constexpr uint64_t kBitmapHeader = 40;
+    bool video = false;
+    std::vector<uint8_t> format;
+    Chunk chunk;
+    for (uint64_t at = list.payload; ReadChunk(walker, at, list.end, &chunk); at = chunk.next) {
+        uint8_t type[4];
+        if (chunk.id == FourCc("strh"))
+            video = chunk.end - chunk.payload >= 4 && walker.ReadExactly(chunk.payload, type, 4) &&
+                    BigEndian(type, 4) == FourCc("vids");
+        if (chunk.id == FourCc("strf"))
+            format = ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader));
+    }
+    if (!video || format.size() < 12) return;
+    VideoStream stream;
+    const int32_t height = static_cast<int32_t>(LittleEndian(format.data() + 8, 4));
+    stream.width = LittleEndian(format.data() + 4, 4);
+    stream.height = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+    ReadVfwCodec(format, &stream);
+    streams->push_back(stream);
+}
+
+MediaHeader ReadAvi(Walker& walker)
+{
+    MediaHeader header;
+    Chunk riff, chunk;
+    if (!ReadChunk(walker, 0, walker.fileSize, &riff)) {
+        // A file cut short claims more than it holds: read what is there.
+        riff.payload = 12;
+        riff.end = walker.fileSize;
+    }
+    for (uint64_t at = 12; ReadChunk(walker, at, riff.end, &chunk); at = chunk.next) {
+        if (chunk.listType != FourCc("hdrl")) continue;
+        Chunk stream;
+        for (uint64_t in = chunk.payload; ReadChunk(walker, in, chunk.end, &stream); in = stream.next)
+            if (stream.listType == FourCc("strl")) ReadAviStream(walker, stream, &header.videoStreams);
+        break;
+    }
+    return header;
+}
+
 // Matroska: EBML elements, each an ID and a size written as variable-length
 // integers whose first byte's leading zeros count the bytes that follow.
 constexpr uint32_t kEbmlHeader = 0x1A45DFA3;
@@ -183,6 +329,10 @@ constexpr uint32_t kCodecId = 0x86;
 constexpr uint32_t kVideo = 0xE0;
 constexpr uint32_t kPixelWidth = 0xB0;
 constexpr uint32_t kPixelHeight = 0xBA;
+constexpr uint32_t kCodecPrivate = 0x63A2;
+constexpr uint32_t kColour = 0x55B0;
+constexpr uint32_t kMatrixCoefficients = 0x55B1;
+constexpr uint32_t kRange = 0x55B9;
 constexpr uint64_t kUnknownSize = ~uint64_t{0};
 
 struct Element {
@@ -237,25 +387,46 @@ uint32_t ReadUnsigned(Walker& walker, const Element& element)
     return BigEndian(bytes, int(size));
 }
 
-VideoCodec MatroskaCodec(Walker& walker, const Element& codecId)
+std::string MatroskaCodecId(Walker& walker, const Element& codecId)
 {
     const uint64_t size = codecId.end - codecId.payload;
     char text[kMaxCodecIdLength + 1] = {};
-    if (size > kMaxCodecIdLength || !walker.ReadExactly(codecId.payload, text, size_t(size))) return VideoCodec::kOther;
-    const std::string id(text);
+    if (size > kMaxCodecIdLength || !walker.ReadExactly(codecId.payload, text, size_t(size))) return {};
+    return text;
+}
+
+VideoCodec MatroskaCodec(const std::string& id)
+{
     if (id == "V_MPEG4/ISO/AVC") return VideoCodec::kH264;
     if (id == "V_MPEGH/ISO/HEVC") return VideoCodec::kHevc;
     return VideoCodec::kOther;
 }
 
+// Matroska's Range: 1 broadcast (limited), 2 full; 0 and 3 say nothing here.
+void ReadMatroskaColour(Walker& walker, const Element& colour, StreamColour* said)
+{
+    constexpr uint32_t kLimited = 1, kFull = 2;
+    Element field;
+    for (uint64_t at = colour.payload; at < colour.end && ReadElement(walker, at, colour.end, &field); at = field.end) {
+        if (field.end == kUnknownSize) return;
+        if (field.id == kMatrixCoefficients) said->matrix = MatrixFromCode(ReadUnsigned(walker, field));
+        const uint32_t range = field.id == kRange ? ReadUnsigned(walker, field) : 0;
+        if (range == kLimited || range == kFull) said->fullRange = range == kFull;
+    }
+}
+
 void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStream>* streams)
 {
     VideoStream stream;
+    std::string codecId;
+    std::vector<uint8_t> codecPrivate;
+    StreamColour container;
     bool video = false;
     Element child;
     for (uint64_t at = entry.payload; at < entry.end && ReadElement(walker, at, entry.end, &child); at = child.end) {
         if (child.end == kUnknownSize) return;
-        if (child.id == kCodecId) stream.codec = MatroskaCodec(walker, child);
+        if (child.id == kCodecId) codecId = MatroskaCodecId(walker, child);
+        if (child.id == kCodecPrivate) codecPrivate = ReadContents(walker, child.payload, child.end);
         if (child.id != kVideo) continue;
         video = true;
         Element field;
@@ -263,9 +434,18 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
             if (field.end == kUnknownSize) return;
             if (field.id == kPixelWidth) stream.width = ReadUnsigned(walker, field);
             if (field.id == kPixelHeight) stream.height = ReadUnsigned(walker, field);
+            if (field.id == kColour) ReadMatroskaColour(walker, field, &container);
         }
     }
-    if (video) streams->push_back(stream);
+    if (!video) return;
+    stream.codec = MatroskaCodec(codecId);
+    StreamColour parameterSets;
+    if (stream.codec == VideoCodec::kH264) parameterSets = ColourFromAvcConfig(codecPrivate.data(), codecPrivate.size());
+    if (stream.codec == VideoCodec::kHevc) parameterSets = ColourFromHevcConfig(codecPrivate.data(), codecPrivate.size());
+    stream.colour = parameterSets.Or(container);
+    if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
+    if (codecId == "V_MS/VFW/FOURCC") ReadVfwCodec(codecPrivate, &stream);
+    streams->push_back(stream);
 }
 
 MediaHeader ReadMatroska(Walker& walker)
@@ -303,6 +483,9 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
     if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
+    uint8_t form[4];
+    if (BigEndian(start, 4) == FourCc("RIFF") && walker.ReadExactly(8, form, 4) && BigEndian(form, 4) == FourCc("AVI "))
+        return ReadAvi(walker);
     return ReadIso(walker);
 }
 

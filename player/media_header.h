@@ -9,17 +9,25 @@
 #include <functional>
 #include <vector>
 
+#include "stream_colour.h"
+
 enum class VideoCodec { kH264, kHevc, kOther };
 
 struct VideoStream {
     VideoCodec codec = VideoCodec::kOther;
     uint32_t width = 0;
     uint32_t height = 0;
+    // What the stream's headers say of its colour (JPEG: BT.601, full range).
+    StreamColour colour;
+    // Coded as RGB (PNG, QuickTime Animation, uncompressed RGB), so decoded
+    // as RGB too.
+    bool rgb = false;
 };
 
 struct MediaHeader {
-    // The video streams of an ISO media file (MP4, MOV, M4V, 3GP) or a
-    // Matroska file (MKV, WebM), in the file's order; none for other files.
+    // The video streams of an ISO media file (MP4, MOV, M4V, 3GP), a
+    // Matroska file (MKV, WebM) or an AVI file, in the file's order; none for
+    // other files. An AVI stream's codec is always kOther.
     std::vector<VideoStream> videoStreams;
     // An ISO file (one that starts with its "ftyp" box) that cannot play
     // because it was cut short, as an interrupted download leaves it: its

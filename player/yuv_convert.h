@@ -22,7 +22,7 @@
 enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };
 
 // The colour matrix and range the picture was encoded with.
-enum class YuvMatrix { kBt601, kBt709 };
+enum class YuvMatrix { kBt601, kBt709, kBt2020 };
 
 struct YuvColour {
     YuvMatrix matrix;

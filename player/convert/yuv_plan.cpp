@@ -126,6 +126,7 @@ YuvCoefficients CoefficientsFor(YuvColour colour)
 {
     double kr = 0.299, kb = 0.114;
     if (colour.matrix == YuvMatrix::kBt709) kr = 0.2126, kb = 0.0722;
+    if (colour.matrix == YuvMatrix::kBt2020) kr = 0.2627, kb = 0.0593;
     const double kg = 1 - kr - kb;
     const double yScale = colour.fullRange ? 1.0 : 255.0 / 219.0;
     const double cScale = colour.fullRange ? 1.0 : 255.0 / 224.0;

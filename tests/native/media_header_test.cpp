@@ -82,6 +82,9 @@ const FileCase kFiles[] = {
     {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
     {"mpeg4-322x240.mp4", "322x240", "-c:v mpeg4", VideoCodec::kOther, false},
     {"vp8-322x240.webm", "322x240", "-c:v libvpx", VideoCodec::kOther, false},
+    {"mjpeg-322x240.avi", "322x240", "-c:v mjpeg", VideoCodec::kOther, false},
+    {"bgr-322x240.avi", "322x240", "-c:v rawvideo -pix_fmt bgr24", VideoCodec::kOther, false},
+    {"png-322x240.mov", "322x240", "-c:v png", VideoCodec::kOther, false},
     // A sound track beside the picture is not a video stream.
     {"h264-aac-854x480.mp4", "854x480", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
 };
@@ -126,6 +129,58 @@ TEST_P(ProbeFile, SurvivesEveryCutAndDamage)
 
 INSTANTIATE_TEST_SUITE_P(Files, ProbeFile, testing::ValuesIn(kFiles),
                          [](const testing::TestParamInfo<FileCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+struct ColourCase {
+    const char* name;
+    const char* options;
+    std::optional<YuvMatrix> matrix;
+    std::optional<bool> fullRange;
+    bool rgb;
+};
+
+// What each container and codec tells of the picture's colour, as ffmpeg's
+// muxers write it: tags in the parameter sets and the container's own
+// fields, JPEG's full range, and sources coded as RGB.
+const ColourCase kColours[] = {
+    {"bt709-tv.mp4", "-pix_fmt yuv420p -c:v libx264 -colorspace bt709 -color_range tv", YuvMatrix::kBt709, false, false},
+    {"bt601-tv.mov", "-pix_fmt yuv420p -c:v libx264 -colorspace smpte170m -color_range tv", YuvMatrix::kBt601, false, false},
+    {"bt709-pc.mkv", "-pix_fmt yuv420p -c:v libx264 -colorspace bt709 -color_range pc", YuvMatrix::kBt709, true, false},
+    {"bt709-hevc.mp4", "-pix_fmt yuv420p -c:v libx265 -x265-params log-level=error -colorspace bt709",
+     YuvMatrix::kBt709, false, false},
+    // VP8 carries no matrix; Matroska's own Colour element does.
+    {"bt709-vp8.webm", "-c:v libvpx -colorspace bt709 -color_range tv", YuvMatrix::kBt709, false, false},
+    {"untagged.mp4", "-pix_fmt yuv420p -c:v libx264", std::nullopt, std::nullopt, false},
+    {"mjpeg.avi", "-c:v mjpeg", YuvMatrix::kBt601, true, false},
+    {"mjpeg.mov", "-c:v mjpeg", YuvMatrix::kBt601, true, false},
+    {"mjpeg.mkv", "-c:v mjpeg", YuvMatrix::kBt601, true, false},
+    {"png.mov", "-c:v png", std::nullopt, std::nullopt, true},
+    {"qtrle.mov", "-c:v qtrle", std::nullopt, std::nullopt, true},
+    {"bgr.avi", "-c:v rawvideo -pix_fmt bgr24", std::nullopt, std::nullopt, true},
+    {"mpeg4.avi", "-c:v mpeg4", std::nullopt, std::nullopt, false},
+};
+
+class ColourFile : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourFile, TellsTheColourItsMuxerWrote)
+{
+    const ColourCase& c = GetParam();
+    if (!Make(c.name, "64x48", c.options)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+    const std::vector<VideoStream> streams = Read(Load(c.name)).videoStreams;
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].colour.matrix, c.matrix);
+    EXPECT_EQ(streams[0].colour.fullRange, c.fullRange);
+    EXPECT_EQ(streams[0].rgb, c.rgb);
+    EXPECT_EQ(streams[0].width, 64u);
+    EXPECT_EQ(streams[0].height, 48u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ColourFile, testing::ValuesIn(kColours),
+                         [](const testing::TestParamInfo<ColourCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -187,17 +242,24 @@ TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
 TEST(HasPaddedCodedWidth, ByTheCodecsBlockWidth)
 {
     struct Case {
-        VideoStream stream;
+        VideoCodec codec;
+        uint32_t width, height;
         bool padded;
     };
 
     const Case cases[] = {
-        {{VideoCodec::kH264, 1920, 1080}, false}, {{VideoCodec::kH264, 1916, 1080}, true},
-        {{VideoCodec::kH264, 720, 576}, false},   {{VideoCodec::kH264, 1366, 768}, true},
-        {{VideoCodec::kHevc, 1368, 768}, false},  {{VideoCodec::kHevc, 1366, 768}, true},
-        {{VideoCodec::kOther, 322, 240}, false},
+        {VideoCodec::kH264, 1920, 1080, false}, {VideoCodec::kH264, 1916, 1080, true},
+        {VideoCodec::kH264, 720, 576, false},   {VideoCodec::kH264, 1366, 768, true},
+        {VideoCodec::kHevc, 1368, 768, false},  {VideoCodec::kHevc, 1366, 768, true},
+        {VideoCodec::kOther, 322, 240, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(HasPaddedCodedWidth(c.stream), c.padded) << c.stream.width;
+    for (const Case& c : cases) {
+        VideoStream stream;
+        stream.codec = c.codec;
+        stream.width = c.width;
+        stream.height = c.height;
+        EXPECT_EQ(HasPaddedCodedWidth(stream), c.padded) << c.width;
+    }
 }
 
 }  // namespace

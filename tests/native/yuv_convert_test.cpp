@@ -44,6 +44,7 @@ void FloatRgb(int y, int u, int v, YuvColour colour, int rgb[3])
 {
     double kr = 0.299, kb = 0.114;
     if (colour.matrix == YuvMatrix::kBt709) kr = 0.2126, kb = 0.0722;
+    if (colour.matrix == YuvMatrix::kBt2020) kr = 0.2627, kb = 0.0593;
     const double kg = 1 - kr - kb;
     const double luma = colour.fullRange ? y : (y - 16) * 255.0 / 219.0;
     const double cs = colour.fullRange ? 1.0 : 255.0 / 224.0;
@@ -262,7 +263,7 @@ TEST_P(YuvColourTest, WithinOneLevelOfTheFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, YuvColourTest,
-                         ::testing::Combine(::testing::Values(YuvMatrix::kBt601, YuvMatrix::kBt709),
+                         ::testing::Combine(::testing::Values(YuvMatrix::kBt601, YuvMatrix::kBt709, YuvMatrix::kBt2020),
                                             ::testing::Bool()));
 
 TEST(YuvConvert, DefaultColourFollowsTheFrameHeight)
@@ -309,7 +310,8 @@ TEST_P(YuvSameAsScalarTest, ByteForByte)
             for (const int32_t dw : {kTexture, std::max(1, w / 2)}) {
                 for (const int shift : {0, 1}) {
                     for (const YuvColour colour :
-                         {YuvColour{YuvMatrix::kBt601, false}, YuvColour{YuvMatrix::kBt709, true}}) {
+                         {YuvColour{YuvMatrix::kBt601, false}, YuvColour{YuvMatrix::kBt709, true},
+                          YuvColour{YuvMatrix::kBt2020, false}}) {
                         std::vector<uint8_t> expected(static_cast<size_t>(dw) * 16 * 4, kSentinel), got = expected;
                         ASSERT_TRUE(ConvertYuvFrameWith(ConvertPath::kScalar, format, buffer.data() + shift,
                                                         static_cast<int32_t>(bytes), w, h, colour, expected.data(), dw,

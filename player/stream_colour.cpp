@@ -1,0 +1,394 @@
+#include "stream_colour.h"
+
+#include <cstring>
+
+namespace {
+
+// Bits of a NAL unit's payload, most significant first, with the emulation
+// prevention bytes (a 3 after two zero bytes) taken out as they are met.
+// Reading past the end, or an exp-Golomb code longer than 32 bits, fails
+// the reader for good and gives zeros.
+class BitReader {
+public:
+    BitReader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+
+    bool failed() const { return failed_; }
+
+    uint32_t Bits(int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; i++) value = value << 1 | Bit();
+        return value;
+    }
+
+    uint32_t Bit()
+    {
+        if (bit_ == 0 && !NextByte()) return 0;
+        bit_--;
+        return (current_ >> bit_) & 1;
+    }
+
+    // ue(v)
+    uint32_t Unsigned()
+    {
+        int zeros = 0;
+        while (!failed_ && Bit() == 0)
+            if (++zeros > 31) failed_ = true;
+        if (failed_) return 0;
+        return static_cast<uint32_t>((uint64_t{1} << zeros) - 1 + Bits(zeros));
+    }
+
+    // se(v)
+    int32_t Signed()
+    {
+        const uint32_t code = Unsigned();
+        return code & 1 ? static_cast<int32_t>(code / 2 + 1) : -static_cast<int32_t>(code / 2);
+    }
+
+    void Skip(int count)
+    {
+        for (int i = 0; i < count && !failed_; i++) Bit();
+    }
+
+private:
+    bool NextByte()
+    {
+        if (at_ >= size_) {
+            failed_ = true;
+            return false;
+        }
+        if (zeros_ >= 2 && bytes_[at_] == 3) {
+            zeros_ = 0;
+            if (++at_ >= size_) {
+                failed_ = true;
+                return false;
+            }
+        }
+        current_ = bytes_[at_++];
+        zeros_ = current_ == 0 ? zeros_ + 1 : 0;
+        bit_ = 8;
+        return true;
+    }
+
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t at_ = 0;
+    int zeros_ = 0;
+    uint32_t current_ = 0;
+    int bit_ = 0;
+    bool failed_ = false;
+};
+
+// The signal type both codecs' usability information ends its first fields
+// with, after the aspect ratio and overscan fields.
+StreamColour ReadVideoSignalType(BitReader& bits)
+{
+    constexpr uint32_t kExtendedSar = 255;
+    if (bits.Bit() && bits.Bits(8) == kExtendedSar) bits.Skip(32);
+    if (bits.Bit()) bits.Skip(1);
+    if (!bits.Bit() || bits.failed()) return {};
+    bits.Skip(3);  // video_format
+    const bool fullRange = bits.Bit();
+    StreamColour colour;
+    if (bits.Bit()) {
+        bits.Skip(16);  // colour primaries, transfer characteristics
+        colour.matrix = MatrixFromCode(bits.Bits(8));
+    }
+    if (bits.failed()) return {};
+    colour.fullRange = fullRange;
+    return colour;
+}
+
+// H.264 scaling_list(): only its length matters here.
+void SkipH264ScalingList(BitReader& bits, int size)
+{
+    int last = 8, next = 8;
+    for (int j = 0; j < size && !bits.failed(); j++) {
+        if (next != 0) next = (last + bits.Signed() + 256) % 256;
+        last = next == 0 ? last : next;
+    }
+}
+
+bool HasH264ChromaFields(uint32_t profile)
+{
+    for (uint32_t high : {100u, 110u, 122u, 244u, 44u, 83u, 86u, 118u, 128u, 138u, 139u, 134u, 135u})
+        if (profile == high) return true;
+    return false;
+}
+
+// Bounds beyond which a parameter set is damaged rather than real.
+constexpr uint32_t kMaxPocCycle = 255;
+constexpr uint32_t kMaxRefPicSets = 64;
+constexpr uint32_t kMaxDeltaPocs = 32;
+constexpr uint32_t kMaxLongTermPics = 32;
+constexpr uint32_t kMaxSubLayers = 7;
+
+// HEVC's st_ref_pic_set(index), which the SPS repeats; deltaPocs holds the
+// count of pictures each earlier set refers to.
+bool SkipHevcRefPicSet(BitReader& bits, uint32_t index, uint32_t* deltaPocs)
+{
+    if (index != 0 && bits.Bit()) {  // predicted from the set before it
+        bits.Skip(1);                // delta_rps_sign
+        bits.Unsigned();             // abs_delta_rps_minus1
+        uint32_t count = 0;
+        for (uint32_t j = 0; j <= deltaPocs[index - 1] && !bits.failed(); j++)
+            if (bits.Bit() || bits.Bit()) count++;  // used_by_curr_pic_flag, else use_delta_flag
+        deltaPocs[index] = count;
+        return !bits.failed() && count <= kMaxDeltaPocs;
+    }
+    const uint32_t negative = bits.Unsigned();
+    const uint32_t positive = bits.Unsigned();
+    if (negative > kMaxDeltaPocs || positive > kMaxDeltaPocs - negative) return false;
+    for (uint32_t i = 0; i < negative + positive && !bits.failed(); i++) {
+        bits.Unsigned();
+        bits.Skip(1);
+    }
+    deltaPocs[index] = negative + positive;
+    return !bits.failed();
+}
+
+void SkipHevcScalingListData(BitReader& bits)
+{
+    for (int sizeId = 0; sizeId < 4; sizeId++) {
+        for (int matrixId = 0; matrixId < 6 && !bits.failed(); matrixId += sizeId == 3 ? 3 : 1) {
+            if (!bits.Bit()) {
+                bits.Unsigned();  // scaling_list_pred_matrix_id_delta
+                continue;
+            }
+            const int coefficients = sizeId == 0 ? 16 : 64;
+            if (sizeId > 1) bits.Signed();  // scaling_list_dc_coef_minus8
+            for (int i = 0; i < coefficients && !bits.failed(); i++) bits.Signed();
+        }
+    }
+}
+
+uint16_t BigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+
+// Calls take(nal, size) for each unit of an Annex B stream, until it
+// returns true.
+template <typename Take>
+void ForEachStartCodeUnit(const uint8_t* bytes, size_t size, Take take)
+{
+    size_t start = SIZE_MAX;
+    for (size_t i = 0; i + 3 <= size; i++) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+        if (start != SIZE_MAX) {
+            size_t end = i;
+            while (end > start && bytes[end - 1] == 0) end--;  // a 4-byte start code's zero
+            if (take(bytes + start, end - start)) return;
+        }
+        start = i + 3;
+        i += 2;
+    }
+    if (start != SIZE_MAX && start < size) take(bytes + start, size - start);
+}
+
+bool HasStartCode(const uint8_t* bytes, size_t size)
+{
+    return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || (size >= 4 && bytes[2] == 0 && bytes[3] == 1));
+}
+
+StreamColour ColourFromSps(bool hevc, const uint8_t* nal, size_t size)
+{
+    return hevc ? ColourFromHevcSps(nal, size) : ColourFromH264Sps(nal, size);
+}
+
+bool IsSps(bool hevc, const uint8_t* nal, size_t size)
+{
+    constexpr int kH264Sps = 7, kHevcSps = 33;
+    if (size == 0) return false;
+    return hevc ? (nal[0] >> 1 & 0x3F) == kHevcSps : (nal[0] & 0x1F) == kH264Sps;
+}
+
+bool Says(const StreamColour& colour) { return colour.matrix || colour.fullRange; }
+
+}  // namespace
+
+std::optional<YuvMatrix> MatrixFromCode(uint32_t code)
+{
+    switch (code) {
+        case 1:
+            return YuvMatrix::kBt709;
+        case 5:
+        case 6:
+            return YuvMatrix::kBt601;
+        case 9:
+            return YuvMatrix::kBt2020;
+        default:
+            return std::nullopt;
+    }
+}
+
+StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size)
+{
+    if (nal == nullptr || !IsSps(false, nal, size)) return {};
+    BitReader bits(nal + 1, size - 1);
+    const uint32_t profile = bits.Bits(8);
+    bits.Skip(16);    // constraint flags, level
+    bits.Unsigned();  // seq_parameter_set_id
+    if (HasH264ChromaFields(profile)) {
+        const uint32_t chromaFormat = bits.Unsigned();
+        if (chromaFormat == 3) bits.Skip(1);
+        bits.Unsigned();  // bit depths
+        bits.Unsigned();
+        bits.Skip(1);
+        if (bits.Bit()) {  // seq_scaling_matrix_present_flag
+            const int lists = chromaFormat != 3 ? 8 : 12;
+            for (int i = 0; i < lists && !bits.failed(); i++)
+                if (bits.Bit()) SkipH264ScalingList(bits, i < 6 ? 16 : 64);
+        }
+    }
+    bits.Unsigned();  // log2_max_frame_num_minus4
+    const uint32_t pocType = bits.Unsigned();
+    if (pocType == 0) {
+        bits.Unsigned();
+    } else if (pocType == 1) {
+        bits.Skip(1);
+        bits.Signed();
+        bits.Signed();
+        const uint32_t cycle = bits.Unsigned();
+        if (cycle > kMaxPocCycle) return {};
+        for (uint32_t i = 0; i < cycle && !bits.failed(); i++) bits.Signed();
+    }
+    bits.Unsigned();  // max_num_ref_frames
+    bits.Skip(1);
+    bits.Unsigned();  // picture width and height
+    bits.Unsigned();
+    if (!bits.Bit()) bits.Skip(1);  // frame_mbs_only_flag, else mb_adaptive_frame_field_flag
+    bits.Skip(1);
+    if (bits.Bit())  // frame_cropping_flag
+        for (int i = 0; i < 4; i++) bits.Unsigned();
+    if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
+    return ReadVideoSignalType(bits);
+}
+
+StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)
+{
+    if (nal == nullptr || size < 2 || !IsSps(true, nal, size)) return {};
+    BitReader bits(nal + 2, size - 2);
+    bits.Skip(4);
+    const uint32_t subLayers = bits.Bits(3);  // sps_max_sub_layers_minus1
+    bits.Skip(1);
+    // profile_tier_level: the general profile and level, then each sub-layer's.
+    bits.Skip(96);
+    bool profilePresent[kMaxSubLayers] = {}, levelPresent[kMaxSubLayers] = {};
+    for (uint32_t i = 0; i < subLayers; i++) {
+        profilePresent[i] = bits.Bit();
+        levelPresent[i] = bits.Bit();
+    }
+    if (subLayers > 0) bits.Skip(2 * (8 - static_cast<int>(subLayers)));
+    for (uint32_t i = 0; i < subLayers; i++) bits.Skip((profilePresent[i] ? 88 : 0) + (levelPresent[i] ? 8 : 0));
+    bits.Unsigned();  // sps_seq_parameter_set_id
+    if (bits.Unsigned() == 3) bits.Skip(1);  // chroma_format_idc, separate_colour_plane_flag
+    bits.Unsigned();  // picture width and height
+    bits.Unsigned();
+    if (bits.Bit())  // conformance_window_flag
+        for (int i = 0; i < 4; i++) bits.Unsigned();
+    bits.Unsigned();  // bit depths
+    bits.Unsigned();
+    const uint32_t pocLsbBits = bits.Unsigned() + 4;
+    if (pocLsbBits > 16) return {};
+    const bool everySubLayer = bits.Bit();
+    for (uint32_t i = everySubLayer ? 0 : subLayers; i <= subLayers; i++)
+        for (int j = 0; j < 3; j++) bits.Unsigned();
+    for (int i = 0; i < 6; i++) bits.Unsigned();  // block sizes, transform depths
+    if (bits.Bit() && bits.Bit()) SkipHevcScalingListData(bits);
+    bits.Skip(2);      // amp, sample adaptive offset
+    if (bits.Bit()) {  // pcm_enabled_flag
+        bits.Skip(8);
+        bits.Unsigned();
+        bits.Unsigned();
+        bits.Skip(1);
+    }
+    const uint32_t refPicSets = bits.Unsigned();
+    if (refPicSets > kMaxRefPicSets) return {};
+    uint32_t deltaPocs[kMaxRefPicSets] = {};
+    for (uint32_t i = 0; i < refPicSets; i++)
+        if (!SkipHevcRefPicSet(bits, i, deltaPocs)) return {};
+    if (bits.Bit()) {  // long_term_ref_pics_present_flag
+        const uint32_t longTerm = bits.Unsigned();
+        if (longTerm > kMaxLongTermPics) return {};
+        for (uint32_t i = 0; i < longTerm && !bits.failed(); i++) bits.Skip(static_cast<int>(pocLsbBits) + 1);
+    }
+    bits.Skip(2);  // temporal motion vectors, strong intra smoothing
+    if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
+    return ReadVideoSignalType(bits);
+}
+
+StreamColour ColourFromAvcConfig(const uint8_t* record, size_t size)
+{
+    // version, profile, compatibility, level, length size, then the count
+    // of sequence parameter sets in its low 5 bits.
+    constexpr size_t kHeader = 6;
+    if (record == nullptr || size < kHeader) return {};
+    size_t at = kHeader;
+    for (int i = record[5] & 0x1F; i > 0 && size - at >= 2; i--) {
+        const size_t length = BigEndian16(record + at);
+        at += 2;
+        if (length > size - at) break;
+        const StreamColour colour = ColourFromH264Sps(record + at, length);
+        if (Says(colour)) return colour;
+        at += length;
+    }
+    return {};
+}
+
+StreamColour ColourFromHevcConfig(const uint8_t* record, size_t size)
+{
+    // 22 bytes of profile and format fields, then a count of arrays, each a
+    // NAL type, a count, and that many units after their lengths.
+    constexpr size_t kHeader = 23;
+    if (record == nullptr || size < kHeader) return {};
+    size_t at = kHeader;
+    for (int array = record[22]; array > 0 && size - at >= 3; array--) {
+        const bool sps = (record[at] & 0x3F) == 33;
+        int units = BigEndian16(record + at + 1);
+        at += 3;
+        for (; units > 0 && size - at >= 2; units--) {
+            const size_t length = BigEndian16(record + at);
+            at += 2;
+            if (length > size - at) return {};
+            if (sps) {
+                const StreamColour colour = ColourFromHevcSps(record + at, length);
+                if (Says(colour)) return colour;
+            }
+            at += length;
+        }
+    }
+    return {};
+}
+
+StreamColour ColourFromParameterSets(bool hevc, const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr) return {};
+    StreamColour found;
+    const auto take = [&](const uint8_t* nal, size_t length) {
+        if (IsSps(hevc, nal, length)) found = ColourFromSps(hevc, nal, length);
+        return Says(found);
+    };
+    if (HasStartCode(bytes, size)) {
+        ForEachStartCodeUnit(bytes, size, take);
+        return found;
+    }
+    for (size_t at = 0; size - at >= 2;) {
+        const size_t length = BigEndian16(bytes + at);
+        at += 2;
+        if (length > size - at || take(bytes + at, length)) break;
+        at += length;
+    }
+    return found;
+}
+
+StreamColour ColourFromColrBox(const uint8_t* box, size_t size)
+{
+    // A kind, then primaries, transfer and matrix as 16-bit codes; "nclx"
+    // adds the range in its last byte's top bit.
+    constexpr size_t kNclc = 10, kNclx = 11;
+    if (box == nullptr || size < kNclc) return {};
+    const bool nclx = std::memcmp(box, "nclx", 4) == 0;
+    if (!nclx && std::memcmp(box, "nclc", 4) != 0) return {};
+    StreamColour colour;
+    colour.matrix = MatrixFromCode(BigEndian16(box + 8));
+    if (nclx && size >= kNclx) colour.fullRange = (box[10] & 0x80) != 0;
+    return colour;
+}

@@ -1,0 +1,216 @@
+// Colour read from parameter sets that x264 and x265 wrote (with and without
+// colour tags), from the records and sequence headers that carry them, from
+// "colr" boxes, and from every cut and damaged copy of those.
+#include "stream_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FromHex(const std::string& hex)
+{
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+struct SpsCase {
+    const char* what;
+    bool hevc;
+    const char* hex;
+    std::optional<YuvMatrix> matrix;
+    std::optional<bool> fullRange;
+};
+
+// Sequence parameter sets as the encoders wrote them (64 x 48 clips).
+const SpsCase kSps[] = {
+    {"x264 high, -colorspace bt709 -color_range tv", false,
+     "6764000aacd9447b016a020202800000030080000005078912cb", YuvMatrix::kBt709, false},
+    {"x264 high, yuvj420p -colorspace smpte170m", false, "6764000aacd9447b016e04040c800000030080000005078912cb",
+     YuvMatrix::kBt601, true},
+    {"x264 baseline, -colorspace bt470bg -color_range tv", false,
+     "6742c00ad9047b016a04040a80000003008000000507891324", YuvMatrix::kBt601, false},
+    {"x264 high, untagged", false, "6764000aacd9447b0110000003001000000300a0f1225960", std::nullopt, std::nullopt},
+    {"x265 main, -colorspace bt709 -color_range pc", true,
+     "42010101600000030090000003000003001ea02083165959ae4caf016e020202080000030008000003002840", YuvMatrix::kBt709,
+     true},
+    // x265 states the limited range even untagged.
+    {"x265 main, untagged", true, "42010101600000030090000003000003001ea02083165959ae4caf0168080000030008000003002840",
+     std::nullopt, false},
+};
+
+// A copy in a buffer of its exact size, so that the sanitizer sees any
+// read past its end.
+std::unique_ptr<uint8_t[]> Exact(const Bytes& bytes)
+{
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() ? bytes.size() : 1]);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    return copy;
+}
+
+StreamColour Sps(bool hevc, const Bytes& bytes)
+{
+    const auto copy = Exact(bytes);
+    return hevc ? ColourFromHevcSps(copy.get(), bytes.size()) : ColourFromH264Sps(copy.get(), bytes.size());
+}
+
+void Append16(Bytes& to, size_t value)
+{
+    to.push_back(static_cast<uint8_t>(value >> 8));
+    to.push_back(static_cast<uint8_t>(value));
+}
+
+// An avcC or hvcC record holding the one SPS.
+Bytes ConfigRecord(bool hevc, const Bytes& sps)
+{
+    Bytes record;
+    if (hevc) {
+        record.assign(22, 0);
+        record.push_back(1);   // one array
+        record.push_back(33);  // of sequence parameter sets
+        Append16(record, 1);
+    } else {
+        record = {1, 0x64, 0, 0x0A, 0xFF, 0xE1};  // one SPS
+    }
+    Append16(record, sps.size());
+    record.insert(record.end(), sps.begin(), sps.end());
+    if (!hevc) record.push_back(0);  // no picture parameter set
+    return record;
+}
+
+StreamColour Config(bool hevc, const Bytes& record)
+{
+    const auto copy = Exact(record);
+    return hevc ? ColourFromHevcConfig(copy.get(), record.size()) : ColourFromAvcConfig(copy.get(), record.size());
+}
+
+StreamColour Sets(bool hevc, const Bytes& bytes)
+{
+    const auto copy = Exact(bytes);
+    return ColourFromParameterSets(hevc, copy.get(), bytes.size());
+}
+
+class SpsTest : public testing::TestWithParam<SpsCase> {};
+
+TEST_P(SpsTest, GivesTheTaggedMatrixAndRange)
+{
+    const SpsCase& c = GetParam();
+    const Bytes sps = FromHex(c.hex);
+    const StreamColour direct = Sps(c.hevc, sps);
+    EXPECT_EQ(direct.matrix, c.matrix);
+    EXPECT_EQ(direct.fullRange, c.fullRange);
+
+    const StreamColour config = Config(c.hevc, ConfigRecord(c.hevc, sps));
+    EXPECT_EQ(config.matrix, c.matrix);
+    EXPECT_EQ(config.fullRange, c.fullRange);
+
+    // As a media type's sequence header: after start codes (3 and 4 bytes,
+    // behind another unit), or each after its length.
+    const Bytes other = c.hevc ? Bytes{0x40, 0x01, 0x0C} : Bytes{0x68, 0xEB, 0xE3};
+    Bytes annexB = {0, 0, 0, 1};
+    annexB.insert(annexB.end(), other.begin(), other.end());
+    annexB.insert(annexB.end(), {0, 0, 1});
+    annexB.insert(annexB.end(), sps.begin(), sps.end());
+    Bytes lengths;
+    Append16(lengths, other.size());
+    lengths.insert(lengths.end(), other.begin(), other.end());
+    Append16(lengths, sps.size());
+    lengths.insert(lengths.end(), sps.begin(), sps.end());
+    for (const Bytes* header : {&annexB, &lengths}) {
+        const StreamColour sets = Sets(c.hevc, *header);
+        EXPECT_EQ(sets.matrix, c.matrix);
+        EXPECT_EQ(sets.fullRange, c.fullRange);
+    }
+    // The other codec's reader does not take it for its own.
+    const StreamColour wrong = Sps(!c.hevc, sps);
+    EXPECT_FALSE(wrong.matrix || wrong.fullRange);
+}
+
+// Every cut and every damaged byte is read within its buffer (the sanitizers
+// watch), and a cut that ends before the colour fields says nothing.
+TEST_P(SpsTest, SurvivesEveryCutAndDamage)
+{
+    const SpsCase& c = GetParam();
+    const Bytes sps = FromHex(c.hex);
+    for (size_t length = 0; length <= sps.size(); length++) {
+        const Bytes cut(sps.begin(), sps.begin() + length);
+        Sps(c.hevc, cut);
+        Config(c.hevc, ConfigRecord(c.hevc, cut));
+        Sets(c.hevc, cut);
+    }
+    EXPECT_FALSE(Sps(c.hevc, Bytes(sps.begin(), sps.begin() + 4)).fullRange);
+    for (size_t at = 0; at < sps.size(); at++) {
+        for (int bit = 0; bit < 8; bit++) {
+            Bytes damaged = sps;
+            damaged[at] ^= static_cast<uint8_t>(1 << bit);
+            Sps(c.hevc, damaged);
+            Bytes record = ConfigRecord(c.hevc, sps);
+            record[at % record.size()] ^= static_cast<uint8_t>(1 << bit);
+            Config(c.hevc, record);
+        }
+    }
+    // Runs of ones and zeros: exp-Golomb codes longer than any field.
+    Sps(c.hevc, Bytes(64, 0xFF));
+    Sps(c.hevc, Bytes{sps[0], sps.size() > 1 ? sps[1] : uint8_t{0}, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, SpsTest, testing::ValuesIn(kSps));
+
+TEST(ColrBox, NclxGivesMatrixAndRangeNclcTheMatrix)
+{
+    struct Case {
+        Bytes box;
+        std::optional<YuvMatrix> matrix;
+        std::optional<bool> fullRange;
+    };
+    const Case cases[] = {
+        {{'n', 'c', 'l', 'x', 0, 1, 0, 1, 0, 1, 0x00}, YuvMatrix::kBt709, false},
+        {{'n', 'c', 'l', 'x', 0, 6, 0, 6, 0, 6, 0x80}, YuvMatrix::kBt601, true},
+        {{'n', 'c', 'l', 'x', 0, 9, 0, 16, 0, 9, 0x00}, YuvMatrix::kBt2020, false},
+        {{'n', 'c', 'l', 'x', 0, 2, 0, 2, 0, 2, 0x80}, std::nullopt, true},
+        {{'n', 'c', 'l', 'c', 0, 1, 0, 1, 0, 1}, YuvMatrix::kBt709, std::nullopt},
+        {{'n', 'c', 'l', 'c', 0, 6, 0, 6, 0, 5}, YuvMatrix::kBt601, std::nullopt},
+        {{'p', 'r', 'o', 'f', 0, 0, 0, 0, 0, 0, 0}, std::nullopt, std::nullopt},
+        {{'n', 'c', 'l', 'x', 0, 1, 0, 1, 0}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto copy = Exact(c.box);
+        const StreamColour colour = ColourFromColrBox(copy.get(), c.box.size());
+        EXPECT_EQ(colour.matrix, c.matrix) << std::string(c.box.begin(), c.box.begin() + 4);
+        EXPECT_EQ(colour.fullRange, c.fullRange) << std::string(c.box.begin(), c.box.begin() + 4);
+    }
+}
+
+TEST(MatrixFromCode, KnowsTheMatricesThePlayerConverts)
+{
+    EXPECT_EQ(MatrixFromCode(1), YuvMatrix::kBt709);
+    EXPECT_EQ(MatrixFromCode(5), YuvMatrix::kBt601);
+    EXPECT_EQ(MatrixFromCode(6), YuvMatrix::kBt601);
+    EXPECT_EQ(MatrixFromCode(9), YuvMatrix::kBt2020);
+    for (uint32_t unknown : {0u, 2u, 3u, 4u, 7u, 8u, 10u, 255u}) EXPECT_FALSE(MatrixFromCode(unknown)) << unknown;
+}
+
+TEST(StreamColour, OrFillsOnlyWhatIsOpen)
+{
+    const StreamColour range{std::nullopt, true};
+    const StreamColour both{YuvMatrix::kBt709, false};
+    const StreamColour filled = range.Or(both);
+    EXPECT_EQ(filled.matrix, YuvMatrix::kBt709);
+    EXPECT_EQ(filled.fullRange, true);
+}
+
+TEST(StreamColour, NullAndEmptyInputSayNothing)
+{
+    for (const StreamColour& colour : {ColourFromH264Sps(nullptr, 10), ColourFromHevcSps(nullptr, 10),
+                                       ColourFromAvcConfig(nullptr, 10), ColourFromHevcConfig(nullptr, 30),
+                                       ColourFromParameterSets(false, nullptr, 10), ColourFromColrBox(nullptr, 11)})
+        EXPECT_FALSE(colour.matrix || colour.fullRange);
+}
+
+}  // namespace
