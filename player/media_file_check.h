@@ -2,6 +2,8 @@
 // the game, with it; looked at (their headers only) before the graph is.
 #pragma once
 
+#include "media_header.h"
+
 enum class MediaFileRisk {
     kNone,
     // An ISO file cut short (media_header.h). Wine's parser
@@ -20,6 +22,10 @@ enum class MediaFileRisk {
     // pool size.
     kDecoderFault,
 };
+
+// The file's own header (media_header.h), read through Win32; empty for a
+// file that cannot be read as a disk file.
+MediaHeader ReadMediaFileHeader(const wchar_t* path);
 
 // What opening the file would risk. kNone for a file that cannot be read as
 // a disk file: the graph judges it.

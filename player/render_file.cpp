@@ -13,6 +13,7 @@
 #include "media_file_check.h"
 #include "filter_classes.h"
 #include "graph.h"
+#include "graph_colour.h"
 #include "module_entry.h"
 #include "script_path.h"
 #include "trace.h"
@@ -170,12 +171,23 @@ bool IsRgbSubtype(const GUID& s)
 // way at such widths is the one proven on both Wines, so it stays.
 constexpr LONG kYuvWidthAlignment = 16;
 
+// The stream of the file's header with the picture's size: the first, when
+// several have it; null when none has.
+const VideoStream* StreamOfSize(const MediaHeader& header, LONG width, LONG height)
+{
+    for (const VideoStream& stream : header.videoStreams)
+        if (LONG(stream.width) == width && LONG(stream.height) == std::abs(height)) return &stream;
+    return nullptr;
+}
+
 // The YUV subtype to ask the upstream pin for: the first video type it
 // offers, if that is one the player converts, at a width it takes. A pin
-// whose first offer is RGB (a raw RGB file) keeps RGB24, which comes through
-// unconverted and so exactly; so does one offering no YUV the player knows,
-// or a picture of another width or of no stated size.
-const YuvSubtype* ChooseYuvSubtype(IPin* upstream)
+// whose first offer is RGB (a raw RGB file), or whose stream the header
+// says is coded as RGB (which Wine's splitter offers as I420 first), keeps
+// RGB24, which comes through unconverted and so exactly; so does one
+// offering no YUV the player knows, or a picture of another width or of no
+// stated size.
+const YuvSubtype* ChooseYuvSubtype(IPin* upstream, const MediaHeader& header)
 {
     ComPtr<IEnumMediaTypes> types;
     if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return nullptr;
@@ -185,9 +197,10 @@ const YuvSubtype* ChooseYuvSubtype(IPin* upstream)
         const bool video = type.get().majortype == MEDIATYPE_Video;
         const YuvSubtype* yuv = video ? FindYuvSubtype(type.get().subtype) : nullptr;
         if (!yuv && !(video && IsRgbSubtype(type.get().subtype))) continue;
-        const BITMAPINFOHEADER* header = PictureHeader(type.get());
-        const bool aligned = header && header->biWidth > 0 && header->biWidth % kYuvWidthAlignment == 0;
-        return aligned ? yuv : nullptr;
+        const BITMAPINFOHEADER* picture = PictureHeader(type.get());
+        const bool aligned = picture && picture->biWidth > 0 && picture->biWidth % kYuvWidthAlignment == 0;
+        const VideoStream* stream = picture ? StreamOfSize(header, picture->biWidth, picture->biHeight) : nullptr;
+        return aligned && !(stream && stream->rgb) ? yuv : nullptr;
     }
     return nullptr;
 }
@@ -204,9 +217,9 @@ void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID&
 // Connects the upstream pin to the grabber in a YUV format it offers, which
 // the player converts and scales itself in one pass, else in RGB24, which
 // the graph converts to.
-void ConnectGrabber(Velmora* record, IPin* upstream)
+void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
 {
-    if (const YuvSubtype* yuv = ChooseYuvSubtype(upstream)) {
+    if (const YuvSubtype* yuv = ChooseYuvSubtype(upstream, header)) {
         GUID subtype = MEDIASUBTYPE_YV12;
         subtype.Data1 = yuv->fourcc;
         // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
@@ -247,12 +260,12 @@ bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
 }
 
 // The grabber into the null renderer, fed from upstream.
-void AddGrabberBranch(Velmora* record, IPin* upstream)
+void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header)
 {
     IGraphBuilder* graph = record->graphBuilder;
     Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
     Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
-    ConnectGrabber(record, upstream);
+    ConnectGrabber(record, upstream, header);
     if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
         ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
 }
@@ -264,21 +277,21 @@ void AddGrabberBranch(Velmora* record, IPin* upstream)
 // as I420, which none of its filters turns into RGB, so the default graph
 // plays the sound alone; the player converts I420 itself. False when the
 // graph has no video the grabber takes.
-bool RouteVideoToGrabber(Velmora* record)
+bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 {
     IGraphBuilder* graph = record->graphBuilder;
     const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
     if (branches.empty()) {
         ComPtr<IPin> loose = FindLooseVideoPin(graph);
         if (!loose) return false;
-        AddGrabberBranch(record, loose.Get());
+        AddGrabberBranch(record, loose.Get(), header);
         if (IsConnected(record->grabberFilter, PINDIR_INPUT)) return true;
         Traced(graph->RemoveFilter(record->grabberFilter), "RemoveFilter of an unconnected grabber");
         Traced(graph->RemoveFilter(record->nullRenderer), "RemoveFilter of an unconnected null renderer");
         return false;
     }
     for (const VideoBranch& branch : branches) CutOut(graph, branch);
-    AddGrabberBranch(record, branches.front().upstream.Get());
+    AddGrabberBranch(record, branches.front().upstream.Get(), header);
     for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
     return true;
 }
@@ -286,13 +299,21 @@ bool RouteVideoToGrabber(Velmora* record)
 // The geometry and pixel format of the format the grabber accepted, under
 // the frame lock. VFW_E_NOT_CONNECTED when the grabber found no connection:
 // the geometry stays as it was.
-void RecordGeometry(Velmora* record)
+void RecordGeometry(Velmora* record, const MediaHeader& file)
 {
     ScopedMediaType type;
     const AM_MEDIA_TYPE& format = type.get();
     const BITMAPINFOHEADER* info = nullptr;
     if (SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType")))
         info = PictureHeader(format);
+    // What the graph states of the colour, else the file's own header; Wine's
+    // graph states nothing.
+    StreamColour stated;
+    if (info) {
+        stated = GraphColour(format, FindFirstPin(record->grabberFilter, PINDIR_INPUT).Get());
+        if (const VideoStream* stream = StreamOfSize(file, info->biWidth, info->biHeight))
+            stated = stated.Or(stream->colour);
+    }
     CLockGuard lock(&record->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;
@@ -300,9 +321,7 @@ void RecordGeometry(Velmora* record)
         record->videoYuv = yuv != nullptr;
         if (yuv) {
             record->yuvFormat = yuv->format;
-            // The media types here carry no colour information; the picture
-            // is then the one the platform's converter makes (see DefaultYuvColour).
-            record->yuvColour = DefaultYuvColour(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+            record->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
         }
         record->videoWidth = header.biWidth;
         // A negative height is a top-down DIB; the lowest LONG has no
@@ -338,12 +357,13 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
+    const MediaHeader header = usable && room ? ReadMediaFileHeader(path) : MediaHeader{};
     const MediaFileRisk risk = usable && room ? RiskOfOpening(path) : MediaFileRisk::kNone;
     const bool rendered = usable && room && risk == MediaFileRisk::kNone &&
                           SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
-    record->hasVideo = RouteVideoToGrabber(record);
-    if (record->hasVideo) RecordGeometry(record);
+    record->hasVideo = RouteVideoToGrabber(record, header);
+    if (record->hasVideo) RecordGeometry(record, header);
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no

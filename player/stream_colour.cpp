@@ -392,3 +392,9 @@ StreamColour ColourFromColrBox(const uint8_t* box, size_t size)
     if (nclx && size >= kNclx) colour.fullRange = (box[10] & 0x80) != 0;
     return colour;
 }
+
+YuvColour ChosenColour(const StreamColour& stated, int32_t height)
+{
+    const YuvColour byHeight = DefaultYuvColour(height);
+    return {stated.matrix.value_or(byHeight.matrix), stated.fullRange.value_or(byHeight.fullRange)};
+}

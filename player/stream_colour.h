@@ -47,3 +47,7 @@ StreamColour ColourFromParameterSets(bool hevc, const uint8_t* bytes, size_t siz
 // The contents of an ISO "colr" box: "nclx" gives matrix and range, "nclc"
 // (QuickTime) the matrix alone; other kinds (ICC profiles) nothing.
 StreamColour ColourFromColrBox(const uint8_t* box, size_t size);
+
+// The colour to convert with: what is stated, the rest by the picture's
+// height (DefaultYuvColour).
+YuvColour ChosenColour(const StreamColour& stated, int32_t height);
