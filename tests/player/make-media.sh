@@ -63,6 +63,56 @@ ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-leve
 ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
    -c:a aac hd.mp4
 
+# Colour as the file states it: four quadrants that tell each matrix and
+# range from the others (lime, dark grey, light grey, brick red, clockwise
+# from the top left), encoded as the name says, by ffmpeg and by GStreamer's
+# own encoders. Untagged ones are encoded as the player's rule by height
+# decodes them; JPEG is full range; PNG and QuickTime Animation stay RGB.
+colours() {
+  local w=$1 h=$2 hw=$(($1 / 2)) hh=$(($2 / 2))
+  printf 'color=c=0x282828:s=%sx%s:r=5,format=rgb24' "$w" "$h"
+  printf ',drawbox=x=0:y=0:w=%s:h=%s:color=0x00FF00:t=fill' "$hw" "$hh"
+  printf ',drawbox=x=0:y=%s:w=%s:h=%s:color=0xD2D2D2:t=fill' "$hh" "$hw" "$((h - hh))"
+  printf ',drawbox=x=%s:y=%s:w=%s:h=%s:color=0xDC3C28:t=fill' "$hw" "$hh" "$((w - hw))" "$((h - hh))"
+}
+# colour_h264 SIZE MATRIX TAGGED FILE: H.264 encoded with that matrix,
+# tagged with it or not.
+colour_h264() {
+  local tags=()
+  [ "$3" = tagged ] && tags=(-colorspace "$2" -color_primaries "$2" -color_trc "$2" -color_range tv)
+  ff -f lavfi -i "$(colours "${1%x*}" "${1#*x}"),scale=out_color_matrix=${2/smpte170m/bt601},format=yuv420p" -t 1 \
+     -c:v libx264 "${tags[@]}" "$4"
+}
+colour_h264 640x360 bt709 tagged colour-sd709.mp4
+colour_h264 640x360 smpte170m tagged colour-sd601.mkv
+colour_h264 1280x720 smpte170m tagged colour-hd601.mp4
+colour_h264 1280x720 bt709 tagged colour-hd709.mov
+colour_h264 640x360 smpte170m untagged colour-sd-untagged.mp4
+colour_h264 1280x720 bt709 untagged colour-hd-untagged.mp4
+for size in 640x360 854x480; do
+  ff -f lavfi -i "$(colours "${size%x*}" "${size#*x}")" -t 1 -pix_fmt yuvj420p -c:v mjpeg -q:v 2 "colour-mjpeg-$size.avi"
+done
+ff -f lavfi -i "$(colours 640 360)" -t 1 -c:v png colour-png.mov
+ff -f lavfi -i "$(colours 640 360)" -t 1 -c:v qtrle colour-qtrle.mov
+# GStreamer's encoders and muxers, fed the same picture as PNG frames.
+gst() { gst-launch-1.0 -q "$@" > /dev/null; }
+frames() { printf 'multifilesrc location=%s num-buffers=5 caps=image/png,framerate=5/1 ! pngdec ! videoconvert' "$1"; }
+for size in 640x360 1280x720; do
+  ff -f lavfi -i "$(colours "${size%x*}" "${size#*x}")" -frames:v 1 "colours-$size.png"
+done
+# shellcheck disable=SC2046 # the pipelines are words
+gst $(frames colours-640x360.png) ! video/x-raw,format=I420,colorimetry=bt709 ! x264enc ! mp4mux ! \
+    filesink location=colour-gst-sd709.mp4
+# shellcheck disable=SC2046
+gst $(frames colours-1280x720.png) ! video/x-raw,format=I420,colorimetry=bt601 ! x264enc ! mp4mux ! \
+    filesink location=colour-gst-hd601.mp4
+# JPEG's own colour, BT.601 over the full range (GStreamer's 1:4:0:0).
+# shellcheck disable=SC2046
+gst $(frames colours-640x360.png) ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! jpegenc quality=95 ! avimux ! \
+    filesink location=colour-gst-mjpeg.avi
+# shellcheck disable=SC2046
+gst $(frames colours-640x360.png) ! pngenc ! qtmux ! filesink location=colour-gst-png.mov
+
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav
 ff -f lavfi -i "$(tone 4)" -c:a libmp3lame tone.mp3
