@@ -440,8 +440,10 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     if (!video) return;
     stream.codec = MatroskaCodec(codecId);
     StreamColour parameterSets;
-    if (stream.codec == VideoCodec::kH264) parameterSets = ColourFromAvcConfig(codecPrivate.data(), codecPrivate.size());
-    if (stream.codec == VideoCodec::kHevc) parameterSets = ColourFromHevcConfig(codecPrivate.data(), codecPrivate.size());
+    if (stream.codec == VideoCodec::kH264)
+        parameterSets = ColourFromAvcConfig(codecPrivate.data(), codecPrivate.size());
+    if (stream.codec == VideoCodec::kHevc)
+        parameterSets = ColourFromHevcConfig(codecPrivate.data(), codecPrivate.size());
     stream.colour = parameterSets.Or(container);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwCodec(codecPrivate, &stream);

@@ -162,7 +162,10 @@ void SkipHevcScalingListData(BitReader& bits)
     }
 }
 
-uint16_t BigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+uint16_t BigEndian16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
 
 // Calls take(nal, size) for each unit of an Annex B stream, until it
 // returns true.
@@ -185,7 +188,8 @@ void ForEachStartCodeUnit(const uint8_t* bytes, size_t size, Take take)
 
 bool HasStartCode(const uint8_t* bytes, size_t size)
 {
-    return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || (size >= 4 && bytes[2] == 0 && bytes[3] == 1));
+    return size >= 3 && bytes[0] == 0 && bytes[1] == 0 &&
+           (bytes[2] == 1 || (size >= 4 && bytes[2] == 0 && bytes[3] == 1));
 }
 
 StreamColour ColourFromSps(bool hevc, const uint8_t* nal, size_t size)
@@ -200,7 +204,10 @@ bool IsSps(bool hevc, const uint8_t* nal, size_t size)
     return hevc ? (nal[0] >> 1 & 0x3F) == kHevcSps : (nal[0] & 0x1F) == kH264Sps;
 }
 
-bool Says(const StreamColour& colour) { return colour.matrix || colour.fullRange; }
+bool Says(const StreamColour& colour)
+{
+    return colour.matrix || colour.fullRange;
+}
 
 }  // namespace
 
@@ -278,9 +285,9 @@ StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)
     }
     if (subLayers > 0) bits.Skip(2 * (8 - static_cast<int>(subLayers)));
     for (uint32_t i = 0; i < subLayers; i++) bits.Skip((profilePresent[i] ? 88 : 0) + (levelPresent[i] ? 8 : 0));
-    bits.Unsigned();  // sps_seq_parameter_set_id
+    bits.Unsigned();                         // sps_seq_parameter_set_id
     if (bits.Unsigned() == 3) bits.Skip(1);  // chroma_format_idc, separate_colour_plane_flag
-    bits.Unsigned();  // picture width and height
+    bits.Unsigned();                         // picture width and height
     bits.Unsigned();
     if (bits.Bit())  // conformance_window_flag
         for (int i = 0; i < 4; i++) bits.Unsigned();
@@ -310,7 +317,7 @@ StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)
         if (longTerm > kMaxLongTermPics) return {};
         for (uint32_t i = 0; i < longTerm && !bits.failed(); i++) bits.Skip(static_cast<int>(pocLsbBits) + 1);
     }
-    bits.Skip(2);  // temporal motion vectors, strong intra smoothing
+    bits.Skip(2);                                 // temporal motion vectors, strong intra smoothing
     if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
     return ReadVideoSignalType(bits);
 }

@@ -147,8 +147,10 @@ struct ColourCase {
 // muxers write it: tags in the parameter sets and the container's own
 // fields, JPEG's full range, and sources coded as RGB.
 const ColourCase kColours[] = {
-    {"bt709-tv.mp4", "-pix_fmt yuv420p -c:v libx264 -colorspace bt709 -color_range tv", YuvMatrix::kBt709, false, false},
-    {"bt601-tv.mov", "-pix_fmt yuv420p -c:v libx264 -colorspace smpte170m -color_range tv", YuvMatrix::kBt601, false, false},
+    {"bt709-tv.mp4", "-pix_fmt yuv420p -c:v libx264 -colorspace bt709 -color_range tv", YuvMatrix::kBt709, false,
+     false},
+    {"bt601-tv.mov", "-pix_fmt yuv420p -c:v libx264 -colorspace smpte170m -color_range tv", YuvMatrix::kBt601, false,
+     false},
     {"bt709-pc.mkv", "-pix_fmt yuv420p -c:v libx264 -colorspace bt709 -color_range pc", YuvMatrix::kBt709, true, false},
     {"bt709-hevc.mp4", "-pix_fmt yuv420p -c:v libx265 -x265-params log-level=error -colorspace bt709",
      YuvMatrix::kBt709, false, false},

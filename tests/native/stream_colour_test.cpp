@@ -16,7 +16,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes FromHex(const std::string& hex)
 {
     Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -30,12 +31,12 @@ struct SpsCase {
 
 // Sequence parameter sets as the encoders wrote them (64 x 48 clips).
 const SpsCase kSps[] = {
-    {"x264 high, -colorspace bt709 -color_range tv", false,
-     "6764000aacd9447b016a020202800000030080000005078912cb", YuvMatrix::kBt709, false},
+    {"x264 high, -colorspace bt709 -color_range tv", false, "6764000aacd9447b016a020202800000030080000005078912cb",
+     YuvMatrix::kBt709, false},
     {"x264 high, yuvj420p -colorspace smpte170m", false, "6764000aacd9447b016e04040c800000030080000005078912cb",
      YuvMatrix::kBt601, true},
-    {"x264 baseline, -colorspace bt470bg -color_range tv", false,
-     "6742c00ad9047b016a04040a80000003008000000507891324", YuvMatrix::kBt601, false},
+    {"x264 baseline, -colorspace bt470bg -color_range tv", false, "6742c00ad9047b016a04040a80000003008000000507891324",
+     YuvMatrix::kBt601, false},
     {"x264 high, untagged", false, "6764000aacd9447b0110000003001000000300a0f1225960", std::nullopt, std::nullopt},
     {"x265 main, -colorspace bt709 -color_range pc", true,
      "42010101600000030090000003000003001ea02083165959ae4caf016e020202080000030008000003002840", YuvMatrix::kBt709,
@@ -169,6 +170,7 @@ TEST(ColrBox, NclxGivesMatrixAndRangeNclcTheMatrix)
         std::optional<YuvMatrix> matrix;
         std::optional<bool> fullRange;
     };
+
     const Case cases[] = {
         {{'n', 'c', 'l', 'x', 0, 1, 0, 1, 0, 1, 0x00}, YuvMatrix::kBt709, false},
         {{'n', 'c', 'l', 'x', 0, 6, 0, 6, 0, 6, 0x80}, YuvMatrix::kBt601, true},
@@ -213,6 +215,7 @@ TEST(ChosenColour, WhatIsStatedElseTheRuleByHeight)
         YuvMatrix matrix;
         bool fullRange;
     };
+
     const Case cases[] = {
         {{}, 360, YuvMatrix::kBt601, false},
         {{}, 720, YuvMatrix::kBt709, false},
