@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -21,6 +23,42 @@ namespace {
     for (;;) Sleep(INFINITE);
 }
 
+// Under Wine, the process's own Unix libraries (GStreamer's among them) share
+// its address space: "PATH+0xOFFSET" from the Unix process's map, read
+// through Wine's Z: drive. "?" where that says nothing (on Windows).
+void DescribeUnixAddress(const void* address, char* text, size_t size)
+{
+    std::snprintf(text, size, "?");
+    HANDLE maps = CreateFileA("Z:\\proc\\self\\maps", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (maps == INVALID_HANDLE_VALUE) return;
+    const unsigned long long wanted = reinterpret_cast<uintptr_t>(address);
+    static char buffer[1 << 16];
+    size_t held = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(maps, buffer + held, static_cast<DWORD>(sizeof buffer - 1 - held), &got, nullptr) || got == 0)
+            break;
+        held += got;
+        buffer[held] = '\0';
+        char* line = buffer;
+        for (char* end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1) {
+            *end = '\0';
+            unsigned long long start = 0, stop = 0, offset = 0;
+            int pathAt = 0;
+            if (std::sscanf(line, "%llx-%llx %*s %llx %*s %*s %n", &start, &stop, &offset, &pathAt) >= 3 &&
+                pathAt > 0 && wanted >= start && wanted < stop && line[pathAt]) {
+                std::snprintf(text, size, "%s+0x%llx", line + pathAt, wanted - start + offset);
+                CloseHandle(maps);
+                return;
+            }
+        }
+        held = std::strlen(line);
+        std::memmove(buffer, line, held);
+    }
+    CloseHandle(maps);
+}
+
 // "NAME+0xOFFSET" for an address inside a loaded module, else "?": Wine's
 // own DLLs load at addresses that differ from run to run.
 void DescribeAddress(const void* address, char* text, size_t size)
@@ -30,7 +68,7 @@ void DescribeAddress(const void* address, char* text, size_t size)
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const char*>(address), &module) ||
         !GetModuleFileNameA(module, path, sizeof path)) {
-        std::snprintf(text, size, "?");
+        DescribeUnixAddress(address, text, size);
         return;
     }
     const char* name = path;
