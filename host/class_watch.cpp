@@ -60,11 +60,16 @@ CLock& GraphsLock()
 
 const IID* g_refusedInterface = nullptr;
 
+// Outers of every class alive now; changed on whichever thread makes or
+// frees one.
+LONG g_liveOuters = 0;
+
 // Aggregates one real object; its reference count is what others hold.
 class COuter final : public IUnknown {
 public:
     explicit COuter(bool isGraph) : isGraph_(isGraph)
     {
+        InterlockedIncrement(&g_liveOuters);
         if (!isGraph_) return;
         CLockGuard locked(&GraphsLock());
         Graphs().push_back(this);
@@ -111,6 +116,7 @@ public:
             // Guards against the inner object's own AddRef/Release pairs while it goes.
             references_ = 1;
             if (inner_) inner_->Release();
+            InterlockedDecrement(&g_liveOuters);
             delete this;
         }
         return static_cast<ULONG>(left);
@@ -227,6 +233,11 @@ void StopWatching()
 {
     for (DWORD cookie : g_cookies) CoRevokeClassObject(cookie);
     g_cookies.clear();
+}
+
+int WatchedObjects()
+{
+    return static_cast<int>(InterlockedCompareExchange(&g_liveOuters, 0, 0));
 }
 
 std::vector<std::vector<std::string>> WatchedGraphs()

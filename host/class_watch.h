@@ -18,5 +18,8 @@ struct WatchSettings {
 bool StartWatching(const WatchSettings& settings, std::string& problem);
 void StopWatching();
 
+// How many watched objects of every class are alive now.
+int WatchedObjects();
+
 // The filter names of each filter graph manager still alive, oldest first.
 std::vector<std::vector<std::string>> WatchedGraphs();

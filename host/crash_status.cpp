@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // crashed thread may hold, and ends the process at once.
 [[noreturn]] void Crashed(const char* what)
 {
-    char message[200];
+    char message[MAX_PATH + 200];
     int length = std::snprintf(message, sizeof message, "velmora_host: crashed: %s\n", what);
     if (length > static_cast<int>(sizeof message) - 1) length = sizeof message - 1;
     DWORD written = 0;
@@ -21,11 +23,77 @@ namespace {
     for (;;) Sleep(INFINITE);
 }
 
+// Under Wine, the process's own Unix libraries (GStreamer's among them) share
+// its address space: "PATH+0xOFFSET" from the Unix process's map, read
+// through Wine's Z: drive. "?" where that says nothing (on Windows).
+void DescribeUnixAddress(const void* address, char* text, size_t size)
+{
+    std::snprintf(text, size, "?");
+    HANDLE maps = CreateFileA("Z:\\proc\\self\\maps", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (maps == INVALID_HANDLE_VALUE) return;
+    const unsigned long long wanted = reinterpret_cast<uintptr_t>(address);
+    static char buffer[1 << 16];
+    size_t held = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(maps, buffer + held, static_cast<DWORD>(sizeof buffer - 1 - held), &got, nullptr) || got == 0)
+            break;
+        held += got;
+        buffer[held] = '\0';
+        char* line = buffer;
+        for (char* end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1) {
+            *end = '\0';
+            unsigned long long start = 0, stop = 0, offset = 0;
+            int pathAt = 0;
+            if (std::sscanf(line, "%llx-%llx %*s %llx %*s %*s %n", &start, &stop, &offset, &pathAt) >= 3 &&
+                pathAt > 0 && wanted >= start && wanted < stop && line[pathAt]) {
+                std::snprintf(text, size, "%s+0x%llx", line + pathAt, wanted - start + offset);
+                CloseHandle(maps);
+                return;
+            }
+        }
+        held = std::strlen(line);
+        std::memmove(buffer, line, held);
+    }
+    CloseHandle(maps);
+}
+
+// "NAME+0xOFFSET" for an address inside a loaded module, else "?": Wine's
+// own DLLs load at addresses that differ from run to run.
+void DescribeAddress(const void* address, char* text, size_t size)
+{
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = "";
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<const char*>(address), &module) ||
+        !GetModuleFileNameA(module, path, sizeof path)) {
+        DescribeUnixAddress(address, text, size);
+        return;
+    }
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    std::snprintf(text, size, "%s+0x%lx", name,
+                  static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
+}
+
 LONG WINAPI UnhandledException(EXCEPTION_POINTERS* exception)
 {
-    char what[100];
-    std::snprintf(what, sizeof what, "exception 0x%08lx at %p", exception->ExceptionRecord->ExceptionCode,
-                  exception->ExceptionRecord->ExceptionAddress);
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    char where[MAX_PATH + 20];
+    DescribeAddress(record->ExceptionAddress, where, sizeof where);
+    char what[MAX_PATH + 120];
+    int length = std::snprintf(what, sizeof what, "exception 0x%08lx at %p (%s) on thread %lu", record->ExceptionCode,
+                               record->ExceptionAddress, where, GetCurrentThreadId());
+    // An access violation says whether it read (0), wrote (1) or ran (8), and where.
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 && length > 0 &&
+        length < static_cast<int>(sizeof what))
+        std::snprintf(what + length, sizeof what - length, ", %s %p",
+                      record->ExceptionInformation[0] == 1   ? "writing"
+                      : record->ExceptionInformation[0] == 8 ? "running"
+                                                             : "reading",
+                      reinterpret_cast<void*>(record->ExceptionInformation[1]));
     Crashed(what);
 }
 

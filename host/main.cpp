@@ -1,7 +1,7 @@
 // The stand-in game: opens a module in a real Lua 5.1 state through the host
 // interface, runs one script, and closes the module.
 //
-//   velmora_host [options] MODULE.dll SCRIPT [ARG...]
+//   velmora_host [OPTION...] MODULE.dll SCRIPT [ARG...]   (--help lists them)
 //
 // Exit status: 0 when the script ends without error, 1 on a Lua error,
 // 2 when the run could not start, 3 when the watchdog ended it (watchdog.h),
@@ -18,7 +18,8 @@
 
 #include "class_watch.h"
 #include "crash_status.h"
-#include "host_tables.h"
+#include "host_table.h"
+#include "surface_table.h"
 #include "lua_host.h"
 #include "proc_address.h"
 #include "tier0_control.h"
@@ -39,6 +40,7 @@ typedef int (*OpenFn)(ILuaHost*);
 typedef int (*CloseFn)(LuaState);
 
 struct Options {
+    bool help = false;
     bool comMultiThreaded = false;
     std::string surface;  // "", "missing", "no-factory", "no-interface"
     bool allowDebug = false;
@@ -52,16 +54,30 @@ struct Options {
     std::vector<std::string> scriptArgs;
 };
 
+// The one list of the host's options; scripts/run-lua passes them on.
+const char kUsage[] =
+    "usage: velmora_host [OPTION...] MODULE.dll SCRIPT [ARG...]\n"
+    "  --com=mta            enter COM multi-threaded before the module starts\n"
+    "  --surface=missing|no-factory|no-interface\n"
+    "                       run in one of the variant game folders\n"
+    "  --allowdebug         put -allowdebug on the engine command line\n"
+    "  --threaded-load      make tier0 offer its threaded-load callback\n"
+    "  --refuse=FindGlobal|FindMetaTable|CreateTable\n"
+    "                       make that host operation give null during start-up\n"
+    "  --watch              wrap the filter graph manager, Sample Grabber and Null\n"
+    "                       Renderer, so that Host.Graphs() lists the live graphs\n"
+    "  --refuse-class=FilterGraph|SampleGrabber|NullRenderer\n"
+    "                       watch, and fail to make that class\n"
+    "  --refuse-interface=INTERFACE\n"
+    "                       watch, and make the watched objects answer \"no such\n"
+    "                       interface\" for IMediaControl, IMediaSeeking, IBasicAudio,\n"
+    "                       IVideoWindow, IBasicVideo or ISampleGrabber\n"
+    "  --watchdog=SECONDS   end a run still going after that many seconds (status 3)\n"
+    "  --help               print this and exit\n";
+
 int Usage(const char* problem)
 {
-    std::fprintf(stderr,
-                 "velmora_host: %s\n"
-                 "usage: velmora_host [--com=mta] [--surface=missing|no-factory|no-interface] [--allowdebug]\n"
-                 "                    [--threaded-load] [--refuse=FindGlobal|FindMetaTable|CreateTable]\n"
-                 "                    [--watch] [--refuse-class=CLASS] [--refuse-interface=INTERFACE]\n"
-                 "                    [--watchdog=SECONDS]\n"
-                 "                    MODULE.dll SCRIPT [ARG...]\n",
-                 problem);
+    std::fprintf(stderr, "velmora_host: %s\n%s", problem, kUsage);
     return kStatusCannotStart;
 }
 
@@ -80,6 +96,10 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i++) {
         const std::string option = argv[i];
         std::string value;
+        if (option == "--help") {
+            options.help = true;
+            return true;
+        }
         if (option == "--com=mta")
             options.comMultiThreaded = true;
         else if (OptionValue(option, "--surface", value) &&
@@ -178,6 +198,10 @@ int main(int argc, char** argv)
     Options options;
     std::string problem;
     if (!Parse(argc, argv, options, problem)) return Usage(problem.c_str());
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kStatusOk;
+    }
     if (options.watchdogSeconds > 0) {
         // Nothing a script printed is left in a buffer when the watchdog ends the run.
         std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -220,7 +244,8 @@ int main(int argc, char** argv)
     luaL_openlibs(L);
     LuaHost host(L);
     host.refused = options.refused;
-    RegisterHostTables(L, host);
+    RegisterHostTable(L, host);
+    RegisterSurfaceTable(L);
     SetArg(L, options);
 
     int opened;

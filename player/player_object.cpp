@@ -61,7 +61,8 @@ void ReleaseInterfaces(Velmora* record)
     ReleaseInterface(record->graphBuilder);
 }
 
-// Steps 2 to 6 of creation; the message of the first step that fails, or null.
+// Makes the graph and its filters and takes the interfaces the player uses:
+// the message of the first step that fails, or null.
 const char* CreateGraph(Velmora* record)
 {
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,

@@ -42,17 +42,29 @@ export PULSE_SERVER="unix:$SOUND_DIR/native"
 
 # Configures (once) and builds the 32-bit Windows tree, or only the targets
 # named; quiet unless it fails.
-build_win32() {
-  local lua_src log
-  log="$BUILD/build-win32.log"
+# build_win32_in FOLDER [-DNAME=VALUE...] [TARGET...]: the 32-bit build in
+# FOLDER (all targets, or those named), configured once with those cache
+# settings; the log is build/build-FOLDER.log.
+build_win32_in() {
+  local folder=$1 lua_src log settings=() targets=() a
+  shift
+  log="$BUILD/build-${folder##*/}.log"
+  for a in "$@"; do
+    case $a in -D*) settings+=("$a") ;; *) targets+=(--target "$a") ;; esac
+  done
   mkdir -p "$BUILD"
   # apt-get source talks on stderr while it fetches Lua (once).
   lua_src=$("$ROOT/scripts/fetch-lua" 2>"$log") || { cat "$log" >&2; return 1; }
-  if [ ! -f "$WIN_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-      -DLUA_SOURCE_DIR="$lua_src" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DLUA_SOURCE_DIR="$lua_src" "${settings[@]}" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
   fi
-  cmake --build "$WIN_BUILD" -j "$(nproc)" ${1:+--target "$@"} >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  cmake --build "$folder" -j "$(nproc)" "${targets[@]}" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+}
+
+# build_win32 [TARGET...]: the project's 32-bit build.
+build_win32() {
+  build_win32_in "$WIN_BUILD" "$@"
 }
 
 build_native() {

@@ -5,18 +5,14 @@
 # needs root the first time.
 
 ensure_deb_src() {
-  local package=$1 f out
+  local package=$1
   apt-get source --print-uris "$package" >/dev/null 2>&1 && return 0
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case "$f" in *-deb-src.sources) continue ;; esac
-    grep -q '^Types:.*\bdeb\b' "$f" || continue
-    out="${f%.sources}-deb-src.sources"
-    sed -e 's/^Types:.*/Types: deb-src/' "$f" > "$out"
-  done
-  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/main-deb-src.list
-  fi
+  source "$(dirname "${BASH_SOURCE[0]}")/apt-sources.sh"
+  apt_deb_entries | awk -F'\t' '{
+      printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n", $1, $2, $3
+      if ($4 != "") printf "Signed-By: %s\n", $4
+      print ""
+    }' > /etc/apt/sources.list.d/velmora-deb-src.sources
   apt-get update -q >&2
 }
 

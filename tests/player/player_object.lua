@@ -48,4 +48,5 @@ local fresh = t.new_messages()
 assert(#fresh == 0, "collection printed: " .. tostring(fresh[1]))
 -- Nothing of the collected players' graphs is still referenced.
 assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs outlived their players")
+assert(Host.WatchedObjects() == 0, Host.WatchedObjects() .. " DirectShow objects outlived their players")
 assert(Velmora.New():HasFilters() == false)

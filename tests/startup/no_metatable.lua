@@ -14,4 +14,5 @@ for _, line in ipairs(printed) do
 end
 collectgarbage("collect")
 assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs left behind")
+assert(Host.WatchedObjects() == 0, Host.WatchedObjects() .. " DirectShow objects left behind")
 assert(Surface.Textures() == 0, Surface.Textures() .. " textures left behind")
