@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "media_header.h"
 #include "platform.h"
 #include "scoped_handle.h"
 
@@ -14,13 +13,12 @@ constexpr int kFirstWineWithTheDecoderFault = 9;
 
 }  // namespace
 
-MediaFileRisk RiskOfOpening(const wchar_t* path)
+MediaHeader ReadFileHeader(const wchar_t* path)
 {
     ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
-    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
-        return MediaFileRisk::kNone;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) return {};
     const ByteReader read = [&](uint64_t offset, void* buffer, size_t count) -> size_t {
         OVERLAPPED at = {};
         at.Offset = static_cast<DWORD>(offset);
@@ -29,7 +27,11 @@ MediaFileRisk RiskOfOpening(const wchar_t* path)
         const DWORD asked = static_cast<DWORD>(std::min<size_t>(count, MAXDWORD));
         return ReadFile(file.get(), buffer, asked, &done, &at) ? done : 0;
     };
-    const MediaHeader header = ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
+    return ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
+}
+
+MediaFileRisk RiskOfOpening(const MediaHeader& header)
+{
     if (header.cutShort) return MediaFileRisk::kCutShort;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))

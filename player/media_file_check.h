@@ -1,6 +1,9 @@
-// Files that Wine's graph cannot open without taking the game's thread, or
-// the game, with it; looked at (their headers only) before the graph is.
+// A media file's header, read before the graph opens the file: the shape of
+// its pictures, and the files that Wine's graph cannot open without taking
+// the game's thread, or the game, with it.
 #pragma once
+
+#include "media_header.h"
 
 enum class MediaFileRisk {
     kNone,
@@ -21,6 +24,9 @@ enum class MediaFileRisk {
     kDecoderFault,
 };
 
-// What opening the file would risk. kNone for a file that cannot be read as
+// The header of the file at path; nothing for a file that cannot be read as
 // a disk file: the graph judges it.
-MediaFileRisk RiskOfOpening(const wchar_t* path);
+MediaHeader ReadFileHeader(const wchar_t* path);
+
+// What opening the file with that header would risk.
+MediaFileRisk RiskOfOpening(const MediaHeader& header);
