@@ -77,6 +77,9 @@ const FileCase kFiles[] = {
     {"h264-1440x1080.mp4", "1440x1080", "-c:v libx264", VideoCodec::kH264, false},
     {"h264-322x240.mkv", "322x240", "-c:v libx264", VideoCodec::kH264, true},
     {"h264-720x576.mkv", "720x576", "-c:v libx264", VideoCodec::kH264, false},
+    // Pixels 64:45: a "pasp" box, a Matroska display size.
+    {"h264-720x576-64-45.mp4", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
+    {"h264-720x576-64-45.mkv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"hevc-322x240.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1", VideoCodec::kHevc, true},
     {"hevc-322x240.mkv", "322x240", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, true},
     {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
