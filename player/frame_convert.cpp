@@ -35,15 +35,17 @@ bool KernelsFor(ConvertPath path, Kernels& k)
 }
 
 void ConvertWith(const Kernels& k, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                 int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order)
+                 int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order,
+                 int32_t shownWidth, int32_t shownHeight)
 {
     FramePlan plan;
-    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, plan))
+    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
+                            shownHeight, plan))
         return;
     const int64_t destPitch = plan.dw * 4;
 
     if (plan.ow == plan.w) {
-        // Every column, so whole rows; only rows may be skipped or sampled.
+        // Every column, so whole rows; only rows may be skipped, sampled or repeated.
         for (int64_t y = 0; y < plan.oh; ++y) {
             const int64_t rowStart = convert::SourceRowStart(plan, y, length);
             if (rowStart < 0) continue;
@@ -113,20 +115,25 @@ const char* ConvertPathName(ConvertPath path)
 }
 
 bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                      int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order)
+                      int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order,
+                      int32_t shownWidth, int32_t shownHeight)
 {
     if (path == ConvertPath::kReference) {
-        ConvertFrameReference(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order);
+        ConvertFrameReference(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
+                              shownHeight);
         return true;
     }
     Kernels k{};
     if (!KernelsFor(path, k)) return false;
-    ConvertWith(k, src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order);
+    ConvertWith(k, src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
+                shownHeight);
     return true;
 }
 
 void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order)
+                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
+                  int32_t shownHeight)
 {
-    ConvertWith(SelectedKernels(), src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order);
+    ConvertWith(SelectedKernels(), src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order,
+                shownWidth, shownHeight);
 }

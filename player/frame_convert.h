@@ -23,13 +23,15 @@ enum class RowOrder {
 // Converts a BGR frame of width x height pixels (bytesPerPixel bytes each,
 // DIB-padded rows, in the given row order) from src, which holds length
 // bytes, into the top-left of dest, a top-down RGBA image of destWidth x
-// destHeight pixels with rows destWidth * 4 bytes apart. A frame larger than
-// dest is scaled down to fit, aspect kept. Reads stay within length bytes and
-// writes within dest; pixels outside the frame keep what they held. Nothing
-// is written for a non-positive size or length. Uses the fastest kernel this
-// processor has.
+// destHeight pixels with rows destWidth * 4 bytes apart. The frame is drawn
+// at the size it is shown, shownWidth x shownHeight (0 and 0: its own size),
+// a frame shown larger than dest scaled down to fit, aspect kept. Reads stay
+// within length bytes and writes within dest; pixels outside the picture
+// keep what they held. Nothing is written for a non-positive size or length.
+// Uses the fastest kernel this processor has.
 void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp);
+                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp,
+                  int32_t shownWidth = 0, int32_t shownHeight = 0);
 
 // The kernels ConvertFrame chooses from; all give the same bytes.
 enum class ConvertPath {
@@ -51,8 +53,9 @@ const char* ConvertPathName(ConvertPath path);
 // false, writing nothing, when the path is not available here.
 bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width, int32_t height,
                       int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight,
-                      RowOrder order = RowOrder::kBottomUp);
+                      RowOrder order = RowOrder::kBottomUp, int32_t shownWidth = 0, int32_t shownHeight = 0);
 
 // The plain per-byte conversion every other path must match.
 void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp);
+                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order = RowOrder::kBottomUp,
+                           int32_t shownWidth = 0, int32_t shownHeight = 0);

@@ -30,9 +30,8 @@ MediaHeader ReadMediaFileHeader(const wchar_t* path)
     return ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
 }
 
-MediaFileRisk RiskOfOpening(const wchar_t* path)
+MediaFileRisk RiskOfOpening(const MediaHeader& header)
 {
-    const MediaHeader header = ReadMediaFileHeader(path);
     if (header.cutShort) return MediaFileRisk::kCutShort;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))

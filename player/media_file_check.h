@@ -1,5 +1,6 @@
-// Files that Wine's graph cannot open without taking the game's thread, or
-// the game, with it; looked at (their headers only) before the graph is.
+// A media file's header, read before the graph opens the file: the shape of
+// its pictures, and the files that Wine's graph cannot open without taking
+// the game's thread, or the game, with it.
 #pragma once
 
 #include "media_header.h"
@@ -24,9 +25,8 @@ enum class MediaFileRisk {
 };
 
 // The file's own header (media_header.h), read through Win32; empty for a
-// file that cannot be read as a disk file.
+// file that cannot be read as a disk file: the graph judges it.
 MediaHeader ReadMediaFileHeader(const wchar_t* path);
 
-// What opening the file would risk. kNone for a file that cannot be read as
-// a disk file: the graph judges it.
-MediaFileRisk RiskOfOpening(const wchar_t* path);
+// What opening the file with that header would risk.
+MediaFileRisk RiskOfOpening(const MediaHeader& header);

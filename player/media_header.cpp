@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -94,6 +95,21 @@ VideoCodec IsoCodec(uint32_t format)
     return VideoCodec::kOther;
 }
 
+// ratioX:ratioY in lowest terms, both within 32 bits, else 0:0.
+void SetAspect(uint64_t ratioX, uint64_t ratioY, VideoStream* stream)
+{
+    const uint64_t divisor = std::gcd(ratioX, ratioY);
+    if (divisor == 0 || ratioX == 0 || ratioY == 0) return;
+    ratioX /= divisor;
+    ratioY /= divisor;
+    if (ratioX > UINT32_MAX || ratioY > UINT32_MAX) return;
+    stream->aspectX = uint32_t(ratioX);
+    stream->aspectY = uint32_t(ratioY);
+}
+
+// Where a visual sample entry's own boxes start: after its fixed fields.
+constexpr uint64_t kVisualEntryFields = 78;
+
 bool IsIsoJpeg(uint32_t format)
 {
     return format == FourCc("jpeg") || format == FourCc("mjpa") || format == FourCc("mjpb");
@@ -109,11 +125,9 @@ bool IsIsoRgb(uint32_t format)
 // parameter sets' own first, then the container's "colr".
 StreamColour IsoColour(Walker& walker, const Box& entry)
 {
-    // The description's own fields, up to its compressor name and depth.
-    constexpr uint64_t kVisualFields = 78;
     StreamColour parameterSets, container;
     Box child;
-    for (uint64_t at = entry.payload + kVisualFields; ReadBox(walker, at, entry.end, &child); at = child.end) {
+    for (uint64_t at = entry.payload + kVisualEntryFields; ReadBox(walker, at, entry.end, &child); at = child.end) {
         const uint32_t type = child.type;
         if (type != FourCc("avcC") && type != FourCc("hvcC") && type != FourCc("colr")) continue;
         const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
@@ -126,8 +140,10 @@ StreamColour IsoColour(Walker& walker, const Box& entry)
 }
 
 // A video track's sample descriptions: a version and flags, a count, then
-// one box per description, whose width and height stand 24 bytes in.
-void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoStream>* streams)
+// one box per description, whose width and height stand 24 bytes in, and
+// whose boxes may give the pixels' shape ("pasp": their width, then their
+// height).
+void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vector<VideoStream>* streams)
 {
     Box entry;
     for (uint64_t at = stsd.payload + 8; ReadBox(walker, at, stsd.end, &entry); at = entry.end) {
@@ -137,11 +153,43 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, std::vector<VideoSt
         stream.codec = IsoCodec(entry.type);
         stream.width = BigEndian(size, 2);
         stream.height = BigEndian(size + 2, 2);
+        stream.turn = turn;
         stream.colour = IsoColour(walker, entry);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
         stream.rgb = IsIsoRgb(entry.type);
+        Box pasp;
+        uint8_t spacing[8];
+        if (entry.end - entry.payload >= kVisualEntryFields &&
+            FindBox(walker, entry.payload + kVisualEntryFields, entry.end, FourCc("pasp"), &pasp) &&
+            pasp.end - pasp.payload >= 8 && walker.ReadExactly(pasp.payload, spacing, 8))
+            SetAspect(BigEndian(spacing, 4), BigEndian(spacing + 4, 4), &stream);
         streams->push_back(stream);
     }
+}
+
+// The turn a track's matrix gives ("tkhd": its fields, then a, b, u, c, d,
+// v, x, y, w, each 32 bits; the picture's point (p, q) is shown at
+// (a p + c q + x, b p + d q + y)). Only quarter turns count; a mirror, a
+// shear or another angle is shown unturned.
+Turn TrackTurn(Walker& walker, const Box& trak)
+{
+    Box tkhd;
+    uint8_t version;
+    if (!FindBox(walker, trak.payload, trak.end, FourCc("tkhd"), &tkhd) ||
+        !walker.ReadExactly(tkhd.payload, &version, 1))
+        return Turn::kNone;
+    // Version 1 has 64-bit times and duration.
+    const uint64_t matrixAt = version == 1 ? 52 : 40;
+    uint8_t bytes[20];
+    if (tkhd.end - tkhd.payload < matrixAt + 20 || !walker.ReadExactly(tkhd.payload + matrixAt, bytes, 20))
+        return Turn::kNone;
+    const int32_t a = int32_t(BigEndian(bytes, 4)), b = int32_t(BigEndian(bytes + 4, 4));
+    const int32_t c = int32_t(BigEndian(bytes + 12, 4)), d = int32_t(BigEndian(bytes + 16, 4));
+    if (b == 0 && c == 0 && a < 0 && d < 0) return Turn::kHalf;
+    // (1, 0), the picture's right, shown down: clockwise, as y grows downwards.
+    if (a == 0 && d == 0 && b > 0 && c < 0) return Turn::kQuarter;
+    if (a == 0 && d == 0 && b < 0 && c > 0) return Turn::kThreeQuarters;
+    return Turn::kNone;
 }
 
 // The media's handler type ("vide", "soun", ...): its box holds a version
@@ -197,7 +245,7 @@ void ReadTrack(Walker& walker, const Box& trak, MediaHeader* header)
         return;
     if (FirstSampleEnd(walker, stbl) > walker.fileSize) header->cutShort = true;
     if (handler == FourCc("vide") && FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
-        ReadSampleDescriptions(walker, stsd, &header->videoStreams);
+        ReadSampleDescriptions(walker, stsd, TrackTurn(walker, trak), &header->videoStreams);
 }
 
 // The top-level boxes up to the index, then its tracks. A file that starts
@@ -333,6 +381,8 @@ constexpr uint32_t kCodecPrivate = 0x63A2;
 constexpr uint32_t kColour = 0x55B0;
 constexpr uint32_t kMatrixCoefficients = 0x55B1;
 constexpr uint32_t kRange = 0x55B9;
+constexpr uint32_t kDisplayWidth = 0x54B0;
+constexpr uint32_t kDisplayHeight = 0x54BA;
 constexpr uint64_t kUnknownSize = ~uint64_t{0};
 
 struct Element {
@@ -415,12 +465,16 @@ void ReadMatroskaColour(Walker& walker, const Element& colour, StreamColour* sai
     }
 }
 
+// The display size is in pixels, or in any unit that gives the display's
+// aspect (DisplayUnit): either way its ratio, against the pixel size, is the
+// pixels' shape. Each side defaults to the pixel size.
 void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStream>* streams)
 {
     VideoStream stream;
     std::string codecId;
     std::vector<uint8_t> codecPrivate;
     StreamColour container;
+    uint32_t displayWidth = 0, displayHeight = 0;
     bool video = false;
     Element child;
     for (uint64_t at = entry.payload; at < entry.end && ReadElement(walker, at, entry.end, &child); at = child.end) {
@@ -430,11 +484,14 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
         if (child.id != kVideo) continue;
         video = true;
         Element field;
-        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &field); in = field.end) {
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &field);
+             in = field.end) {
             if (field.end == kUnknownSize) return;
             if (field.id == kPixelWidth) stream.width = ReadUnsigned(walker, field);
             if (field.id == kPixelHeight) stream.height = ReadUnsigned(walker, field);
             if (field.id == kColour) ReadMatroskaColour(walker, field, &container);
+            if (field.id == kDisplayWidth) displayWidth = ReadUnsigned(walker, field);
+            if (field.id == kDisplayHeight) displayHeight = ReadUnsigned(walker, field);
         }
     }
     if (!video) return;
@@ -447,6 +504,9 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     stream.colour = parameterSets.Or(container);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwCodec(codecPrivate, &stream);
+    if (displayWidth || displayHeight)
+        SetAspect(uint64_t(displayWidth ? displayWidth : stream.width) * stream.height,
+                  uint64_t(displayHeight ? displayHeight : stream.height) * stream.width, &stream);
     streams->push_back(stream);
 }
 
@@ -455,9 +515,8 @@ MediaHeader ReadMatroska(Walker& walker)
     MediaHeader result;
     std::vector<VideoStream>& streams = result.videoStreams;
     Element header, segment;
-    if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader ||
-        header.end == kUnknownSize || !ReadElement(walker, header.end, walker.fileSize, &segment) ||
-        segment.id != kSegment)
+    if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader || header.end == kUnknownSize ||
+        !ReadElement(walker, header.end, walker.fileSize, &segment) || segment.id != kSegment)
         return result;
     const uint64_t segmentEnd = segment.end == kUnknownSize ? walker.fileSize : segment.end;
     // The tracks come before the first cluster; a live stream's clusters
@@ -468,7 +527,8 @@ MediaHeader ReadMatroska(Walker& walker)
         if (child.id == kCluster || child.end == kUnknownSize) break;
         if (child.id != kTracks) continue;
         Element entry;
-        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &entry); in = entry.end) {
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &entry);
+             in = entry.end) {
             if (entry.end == kUnknownSize) break;
             if (entry.id == kTrackEntry) ReadTrackEntry(walker, entry, &streams);
         }
@@ -494,11 +554,11 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
 bool HasPaddedCodedWidth(const VideoStream& stream)
 {
     switch (stream.codec) {
-    case VideoCodec::kH264:
-        return stream.width % 16 != 0;
-    case VideoCodec::kHevc:
-        return stream.width % 8 != 0;
-    default:
-        return false;
+        case VideoCodec::kH264:
+            return stream.width % 16 != 0;
+        case VideoCodec::kHevc:
+            return stream.width % 8 != 0;
+        default:
+            return false;
     }
 }

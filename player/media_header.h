@@ -9,12 +9,14 @@
 #include <functional>
 #include <vector>
 
+#include "picture_shape.h"
 #include "stream_colour.h"
 
 enum class VideoCodec { kH264, kHevc, kOther };
 
 struct VideoStream {
     VideoCodec codec = VideoCodec::kOther;
+    // The coded picture, as the decoder gives it.
     uint32_t width = 0;
     uint32_t height = 0;
     // What the stream's headers say of its colour (JPEG: BT.601, full range).
@@ -22,6 +24,14 @@ struct VideoStream {
     // Coded as RGB (PNG, QuickTime Animation, uncompressed RGB), so decoded
     // as RGB too.
     bool rgb = false;
+    // The shape of its pixels, aspectX wide for aspectY high, in lowest
+    // terms; 0 and 0 when the header does not say. From an ISO sample
+    // entry's "pasp" box, or Matroska's display size against its pixel size.
+    uint32_t aspectX = 0;
+    uint32_t aspectY = 0;
+    // How the picture is turned to be shown: an ISO track's matrix in its
+    // "tkhd" box (quarter turns only). Matroska has no standard field for it.
+    Turn turn = Turn::kNone;
 };
 
 struct MediaHeader {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 #include "address_margin.h"
 #include "media_file_check.h"
@@ -296,10 +297,64 @@ bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
     return true;
 }
 
+// The picture aspect (the shown width to the shown height) that a
+// VIDEOINFOHEADER2 gives on the way from the splitter to the grabber,
+// nearest the grabber first; 0 and 0 when none does (Wine's filters give
+// VIDEOINFOHEADER only).
+void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
+{
+    *aspectX = *aspectY = 0;
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT);
+    for (int depth = 0; input && depth < kMaxStreamDepth; depth++) {
+        ComPtr<IPin> output;
+        ScopedMediaType type;
+        if (FAILED(input->ConnectedTo(&output)) || FAILED(output->ConnectionMediaType(type.Receive()))) return;
+        const AM_MEDIA_TYPE& format = type.get();
+        if (format.formattype == FORMAT_VideoInfo2 && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+            const VIDEOINFOHEADER2& info = *reinterpret_cast<const VIDEOINFOHEADER2*>(format.pbFormat);
+            if (info.dwPictAspectRatioX && info.dwPictAspectRatioY) {
+                *aspectX = info.dwPictAspectRatioX;
+                *aspectY = info.dwPictAspectRatioY;
+                return;
+            }
+        }
+        PIN_INFO pin = {};
+        if (FAILED(output->QueryPinInfo(&pin)) || !pin.pFilter) return;
+        ComPtr<IBaseFilter> filter;
+        filter.Attach(pin.pFilter);
+        const std::vector<ComPtr<IPin>> inputs = FilterPins(filter.Get(), PINDIR_INPUT);
+        input = inputs.size() == 1 ? inputs.front() : nullptr;
+    }
+}
+
+// The shape the frame is shown in: the picture aspect the graph gives
+// (pictureX:pictureY), else the pixel aspect of the file's first video
+// stream of the frame's size, and that stream's turn; media types have no
+// turn.
+void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWORD pictureY)
+{
+    const int32_t width = record->videoWidth, height = record->videoHeight;
+    const VideoStream* stream = StreamOfSize(header, width, height);
+    uint64_t aspectX = 0, aspectY = 0;
+    if (pictureX && pictureY) {
+        aspectX = uint64_t{pictureX} * uint32_t(height);
+        aspectY = uint64_t{pictureY} * uint32_t(width);
+    } else if (stream) {
+        aspectX = stream->aspectX;
+        aspectY = stream->aspectY;
+    }
+    const uint64_t divisor = std::gcd(aspectX, aspectY);
+    if (divisor) aspectX /= divisor, aspectY /= divisor;
+    record->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
+                             ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
+                             : ShownSize{width, height};
+    record->videoTurn = stream ? stream->turn : Turn::kNone;
+}
+
 // The geometry and pixel format of the format the grabber accepted, under
 // the frame lock. VFW_E_NOT_CONNECTED when the grabber found no connection:
 // the geometry stays as it was.
-void RecordGeometry(Velmora* record, const MediaHeader& file)
+void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
 {
     ScopedMediaType type;
     const AM_MEDIA_TYPE& format = type.get();
@@ -311,9 +366,11 @@ void RecordGeometry(Velmora* record, const MediaHeader& file)
     StreamColour stated;
     if (info) {
         stated = GraphColour(format, FindFirstPin(record->grabberFilter, PINDIR_INPUT).Get());
-        if (const VideoStream* stream = StreamOfSize(file, info->biWidth, info->biHeight))
+        if (const VideoStream* stream = StreamOfSize(fileHeader, info->biWidth, info->biHeight))
             stated = stated.Or(stream->colour);
     }
+    DWORD pictureX, pictureY;
+    GraphPictureAspect(record, &pictureX, &pictureY);
     CLockGuard lock(&record->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;
@@ -331,6 +388,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& file)
                               : header.biHeight < 0       ? -header.biHeight
                                                           : header.biHeight;
         record->bytesPerPixel = header.biBitCount / 8;
+        RecordShape(record, fileHeader, pictureX, pictureY);
     }
     record->textureWidth = kTextureSide;
     record->textureHeight = kTextureSide;
@@ -358,9 +416,9 @@ int VelmoraRenderFile(LuaState state)
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
     const MediaHeader header = usable && room ? ReadMediaFileHeader(path) : MediaHeader{};
-    const MediaFileRisk risk = usable && room ? RiskOfOpening(path) : MediaFileRisk::kNone;
-    const bool rendered = usable && room && risk == MediaFileRisk::kNone &&
-                          SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
+    const MediaFileRisk risk = RiskOfOpening(header);
+    const bool rendered =
+        usable && room && risk == MediaFileRisk::kNone && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record, header);
     if (record->hasVideo) RecordGeometry(record, header);

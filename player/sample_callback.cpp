@@ -1,6 +1,7 @@
 #include "sample_callback.h"
 
 #include "frame_convert.h"
+#include "picture_shape.h"
 #include "units.h"
 #include "yuv_convert.h"
 #include "velmora.h"
@@ -47,13 +48,16 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
 {
     CLockGuard lock(ownerLock);
     if (!owner || length <= 0 || !owner->frameBuffer) return S_OK;
+    const ShownSize shown = owner->videoShown;
     if (owner->videoYuv)
         ConvertYuvFrame(owner->yuvFormat, buffer, length, owner->videoWidth, owner->videoHeight, owner->yuvColour,
-                        owner->frameBuffer, owner->textureWidth, owner->textureHeight);
+                        owner->frameBuffer, owner->textureWidth, owner->textureHeight, shown.width, shown.height);
     else
         ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel, owner->frameBuffer,
                      owner->textureWidth, owner->textureHeight,
-                     owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp);
+                     owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, shown.width, shown.height);
+    // The texture is square (kTextureSide).
+    TurnPicture(owner->frameBuffer, owner->textureWidth, shown, owner->videoTurn);
     const LONGLONG time = SecondsToReferenceTime(sampleTime);
     if (!owner->frameTimeKnown && owner->segmentStart == 0 && time >= kSmallestFrameOffset &&
         time <= kLargestFrameOffset)

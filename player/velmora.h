@@ -11,6 +11,7 @@
 
 #include "host_interface.h"
 #include "lock.h"
+#include "picture_shape.h"
 #include "sample_callback.h"
 #include "yuv_convert.h"
 
@@ -37,7 +38,7 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 //     without the lock by RenderVideo, to skip the lock and the upload
 //     when no frame came since the last one);
 //   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
-//     textureWidth, textureHeight), written by RenderFile on the scripting
+//     videoShown, videoTurn, textureWidth, textureHeight), written by RenderFile on the scripting
 //     thread (under the lock, since a Stop that failed may leave the graph
 //     streaming) and read by the callback.
 // Each side waits for at most one holder of the other: CLock is taken in
@@ -69,6 +70,10 @@ struct Velmora {
     int32_t videoHeight = 0;  // always positive: the picture's height
     int32_t videoWidth = 0;
     int32_t bytesPerPixel = 0;
+    // The size the frame is shown at before its turn (its pixels' aspect
+    // applied), and the turn.
+    ShownSize videoShown = {0, 0};
+    Turn videoTurn = Turn::kNone;
     bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
     bool videoYuv = false;      // samples are yuvFormat rather than RGB24
     YuvFormat yuvFormat = YuvFormat::kI420;

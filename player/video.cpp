@@ -30,8 +30,9 @@ int VelmoraGetVideoSize(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    HostOf(state)->PushInteger(record->videoWidth);
-    HostOf(state)->PushInteger(record->videoHeight);
+    const ShownSize shown = Turned(record->videoShown, record->videoTurn);
+    HostOf(state)->PushInteger(shown.width);
+    HostOf(state)->PushInteger(shown.height);
     HostOf(state)->PushInteger(record->textureWidth);
     HostOf(state)->PushInteger(record->textureHeight);
     return 4;

@@ -40,7 +40,8 @@ bool YuvKernelsFor(ConvertPath path, YuvKernels& k)
 }
 
 void ConvertYuvWith(const YuvKernels& k, YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
-                    int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight)
+                    int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                    int32_t shownWidth, int32_t shownHeight)
 {
     if (src == nullptr || dest == nullptr) return;
     if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return;
@@ -49,14 +50,14 @@ void ConvertYuvWith(const YuvKernels& k, YuvFormat format, const uint8_t* src, i
     if (!convert::YuvLayoutOf(format, width, height, length, l)) return;
     const int64_t w = width, h = height;
     int64_t ow, oh;
-    convert::FitInside(w, h, destWidth, destHeight, ow, oh);
+    convert::DrawnSize(w, h, shownWidth, shownHeight, destWidth, destHeight, ow, oh);
     const convert::YuvCoefficients coefficients = convert::CoefficientsFor(colour);
     const int64_t destPitch = int64_t{destWidth} * 4;
     const bool packed = format == YuvFormat::kYuy2;
     // The chroma row of a luma row: YUY2 carries its own, 4:2:0 one per two.
     const auto chromaRow = [packed](int64_t sy) { return packed ? sy : sy / 2; };
 
-    if (ow == w && (format == YuvFormat::kI420 || format == YuvFormat::kYv12)) {
+    if (ow == w && oh == h && (format == YuvFormat::kI420 || format == YuvFormat::kYv12)) {
         for (int64_t y = 0; y < oh; ++y) {
             const int64_t c = chromaRow(y) * l.cStride;
             k.row420(src + l.yOffset + y * l.yStride, src + l.uOffset + c, src + l.vOffset + c, dest + y * destPitch,
@@ -105,16 +106,19 @@ int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height)
 }
 
 bool ConvertYuvFrameWith(ConvertPath path, YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
-                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight)
+                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                         int32_t shownWidth, int32_t shownHeight)
 {
     YuvKernels k{};
     if (!YuvKernelsFor(path, k)) return false;
-    ConvertYuvWith(k, format, src, length, width, height, colour, dest, destWidth, destHeight);
+    ConvertYuvWith(k, format, src, length, width, height, colour, dest, destWidth, destHeight, shownWidth, shownHeight);
     return true;
 }
 
 void ConvertYuvFrame(YuvFormat format, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight)
+                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight, int32_t shownWidth,
+                     int32_t shownHeight)
 {
-    ConvertYuvWith(SelectedYuvKernels(), format, src, length, width, height, colour, dest, destWidth, destHeight);
+    ConvertYuvWith(SelectedYuvKernels(), format, src, length, width, height, colour, dest, destWidth, destHeight,
+                   shownWidth, shownHeight);
 }

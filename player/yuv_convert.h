@@ -44,14 +44,17 @@ int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height);
 
 // Converts a width x height frame of the given format from src, which holds
 // length bytes, into the top-left of dest, a top-down RGBA image of
-// destWidth x destHeight pixels (rows destWidth * 4 bytes apart), scaled
-// down to fit as ConvertFrame does, each output pixel taking the nearest
-// source luma and chroma sample. Writes nothing when length fits no layout.
+// destWidth x destHeight pixels (rows destWidth * 4 bytes apart), drawn at
+// the size it is shown and scaled down to fit as ConvertFrame does, each
+// output pixel taking the nearest source luma and chroma sample. Writes
+// nothing when length fits no layout.
 void ConvertYuvFrame(YuvFormat format, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight);
+                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight, int32_t shownWidth = 0,
+                     int32_t shownHeight = 0);
 
 // ConvertYuvFrame through the given path; the reference and scalar paths
 // are the same portable rows. False, writing nothing, when the path is not
 // available here.
 bool ConvertYuvFrameWith(ConvertPath path, YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
-                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight);
+                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight,
+                         int32_t shownWidth = 0, int32_t shownHeight = 0);

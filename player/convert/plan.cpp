@@ -32,8 +32,19 @@ void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_
     }
 }
 
+void DrawnSize(int64_t w, int64_t h, int32_t shownWidth, int32_t shownHeight, int64_t dw, int64_t dh, int64_t& ow,
+               int64_t& oh)
+{
+    if (shownWidth > 0 && shownHeight > 0) {
+        w = shownWidth;
+        h = shownHeight;
+    }
+    FitInside(w, h, dw, dh, ow, oh);
+}
+
 bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, FramePlan& plan)
+               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
+               int32_t shownHeight, FramePlan& plan)
 {
     if (src == nullptr || dest == nullptr) return false;
     if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
@@ -44,7 +55,7 @@ bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height
 
     const int64_t w = width, h = height;
     int64_t ow, oh;
-    FitInside(w, h, destWidth, destHeight, ow, oh);
+    DrawnSize(w, h, shownWidth, shownHeight, destWidth, destHeight, ow, oh);
     plan.rowBytes = w * kReadBytesPerPixel;
     plan.w = w;
     plan.h = h;

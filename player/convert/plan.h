@@ -14,8 +14,8 @@ namespace convert {
 constexpr int64_t kReadBytesPerPixel = 3;
 
 // What every conversion path works from: the source geometry and the output
-// size, the frame itself when it fits, otherwise the largest aspect-kept
-// size inside dest.
+// size, the size the frame is shown at when it fits, otherwise the largest
+// aspect-kept size inside dest.
 struct FramePlan {
     int32_t stride;    // bytes between rows in memory
     int64_t rowBytes;  // bytes a row's pixels take, without padding
@@ -37,9 +37,15 @@ inline int64_t SourceIndex(int64_t i, int64_t n, int64_t on)
     return i * n / on;
 }
 
+// The size a frame is drawn at in a dw x dh dest: shownWidth x shownHeight
+// fitted inside, the frame's own w x h when either is not positive.
+void DrawnSize(int64_t w, int64_t h, int32_t shownWidth, int32_t shownHeight, int64_t dw, int64_t dh, int64_t& ow,
+               int64_t& oh);
+
 // False when nothing is to be written.
 bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, FramePlan& plan);
+               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
+               int32_t shownHeight, FramePlan& plan);
 
 // The offset in the sample of the row that output row y shows, or -1 when
 // the sample does not hold all of that row's pixels (a short sample keeps

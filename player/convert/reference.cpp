@@ -3,10 +3,12 @@
 #include "plan.h"
 
 void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order)
+                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
+                           int32_t shownHeight)
 {
     convert::FramePlan plan;
-    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, plan))
+    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
+                            shownHeight, plan))
         return;
     for (int64_t y = 0; y < plan.oh; ++y) {
         const int64_t rowStart = convert::SourceRowStart(plan, y, length);

@@ -56,11 +56,9 @@ void ScalarSampledColumns(const uint8_t* in, uint8_t* out, const Columns& c, int
     const uint32_t* offsets = c.offsets;
     const int32_t n = c.n;
     int32_t i = first;
-    if (i >= n) return;
-    if (offsets[i] == 0) {
-        Store32(out, PixelFromBytes(in));
-        i = 1;
-    }
+    // Columns that show the row's first pixel (more than one when the frame
+    // is drawn wider than it is) have no byte before it to load.
+    for (; i < n && offsets[i] == 0; ++i) Store32(out + 4 * i, PixelFromBytes(in));
     for (; i + 4 <= n; i += 4) {
         uint8_t* o = out + 4 * i;
         Store32(o, PixelFromWordEndingAt(in + offsets[i]));

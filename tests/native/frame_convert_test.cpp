@@ -332,6 +332,51 @@ INSTANTIATE_TEST_SUITE_P(
         return name.str();
     });
 
+// A frame drawn at the size it is shown (its pixels' aspect applied):
+// widened or narrowed, then fitted into dest as any frame is.
+struct ShownCase {
+    int32_t w, h;
+    int32_t sw, sh;
+    int32_t ow, oh;
+};
+
+class ShownSizeTest : public ::testing::TestWithParam<std::tuple<ConvertPath, RowOrder, ShownCase>> {};
+
+TEST_P(ShownSizeTest, DrawsTheFrameAtItsShownSize)
+{
+    const ConvertPath path = std::get<0>(GetParam());
+    const RowOrder order = std::get<1>(GetParam());
+    const ShownCase& t = std::get<2>(GetParam());
+    if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
+    const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
+    std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
+    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), kTexture,
+                                 kTexture, order, t.sw, t.sh));
+    ExpectPicture(dest, kTexture, kTexture, t.w, t.h, t.ow, t.oh, order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownSizeTest,
+                         ::testing::Combine(::testing::ValuesIn(kAllPaths), ::testing::ValuesIn(kOrders),
+                                            ::testing::Values(
+                                                // 16:9 PAL, 4:3 NTSC: widened, narrowed.
+                                                ShownCase{720, 576, 1024, 576, 1024, 576},
+                                                ShownCase{720, 480, 640, 480, 640, 480},
+                                                // Shown larger than the texture.
+                                                ShownCase{1440, 1080, 1920, 1080, 1024, 576},
+                                                // As wide as coded, less high.
+                                                ShownCase{1024, 768, 1365, 768, 1024, 576},
+                                                // Every column repeated.
+                                                ShownCase{5, 3, 17, 3, 17, 3},
+                                                // No shown size: the frame's own.
+                                                ShownCase{322, 240, 0, 0, 322, 240})),
+                         [](const auto& info) {
+                             const ShownCase& c = std::get<2>(info.param);
+                             std::ostringstream name;
+                             name << ConvertPathName(std::get<0>(info.param)) << "_" << std::get<1>(info.param) << "_"
+                                  << c.w << "x" << c.h << "_shown_" << c.sw << "x" << c.sh;
+                             return name.str();
+                         });
+
 TEST(ConvertFrame, SmallerFrameAfterLargerLeavesTheRest)
 {
     std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);

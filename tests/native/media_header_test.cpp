@@ -77,6 +77,9 @@ const FileCase kFiles[] = {
     {"h264-1440x1080.mp4", "1440x1080", "-c:v libx264", VideoCodec::kH264, false},
     {"h264-322x240.mkv", "322x240", "-c:v libx264", VideoCodec::kH264, true},
     {"h264-720x576.mkv", "720x576", "-c:v libx264", VideoCodec::kH264, false},
+    // Pixels 64:45: a "pasp" box, a Matroska display size.
+    {"h264-720x576-64-45.mp4", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
+    {"h264-720x576-64-45.mkv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"hevc-322x240.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1", VideoCodec::kHevc, true},
     {"hevc-322x240.mkv", "322x240", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, true},
     {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
@@ -240,6 +243,84 @@ TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
         EXPECT_EQ(Read(cut).cutShort, c.cutShort) << (c.file == &faststart ? "faststart " : "index last ") << c.length;
     }
 }
+
+// Runs a command that makes a file in the folder; false when it fails.
+bool Succeeds(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+struct ShapeCase {
+    const char* name;
+    // Makes the file; {} is the file's path (a remux reads {}.mp4 first).
+    const char* command;
+    uint32_t width, height, aspectX, aspectY;
+    Turn turn;
+};
+
+// ffmpeg 5's "rotate" tag is the counter-clockwise angle of the matrix it
+// writes; its players turn the picture by that matrix. Its remux writes
+// square pixels ("pasp" 1:1) where the first file said nothing.
+const ShapeCase kShapes[] = {
+    {"ffmpeg-64-45.mp4",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v libx264 -aspect 16:9 {}", 720, 576, 64,
+     45, Turn::kNone},
+    {"ffmpeg-64-45.mkv",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v libx264 -aspect 16:9 {}", 720, 576, 64,
+     45, Turn::kNone},
+    {"ffmpeg-8-9.mov",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x480 -frames:v 2 -c:v libx264 -aspect 4:3 {}", 720, 480, 8,
+     9, Turn::kNone},
+    {"ffmpeg-square.mkv", "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 {}", 320,
+     240, 0, 0, Turn::kNone},
+    {"ffmpeg-turned-90.mp4",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 {}.mp4 && "
+     "ffmpeg -v error -y -nostdin -i {}.mp4 -c copy -metadata:s:v:0 rotate=270 {}",
+     320, 240, 1, 1, Turn::kQuarter},
+    {"ffmpeg-turned-180.mp4",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 -movflags +faststart {}.mp4 "
+     "&& "
+     "ffmpeg -v error -y -nostdin -i {}.mp4 -c copy -metadata:s:v:0 rotate=180 {}",
+     320, 240, 1, 1, Turn::kHalf},
+    {"ffmpeg-turned-270.mp4",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 -aspect 16:9 {}.mp4 && "
+     "ffmpeg -v error -y -nostdin -i {}.mp4 -c copy -metadata:s:v:0 rotate=90 {}",
+     320, 240, 4, 3, Turn::kThreeQuarters},
+    {"gstreamer-64-45.mp4",
+     "gst-launch-1.0 -q videotestsrc num-buffers=2 ! video/x-raw,width=720,height=576,pixel-aspect-ratio=64/45 ! "
+     "x264enc ! h264parse ! mp4mux ! filesink location={}",
+     720, 576, 64, 45, Turn::kNone},
+    {"gstreamer-64-45.mkv",
+     "gst-launch-1.0 -q videotestsrc num-buffers=2 ! video/x-raw,width=720,height=576,pixel-aspect-ratio=64/45 ! "
+     "x264enc ! h264parse ! matroskamux ! filesink location={}",
+     720, 576, 64, 45, Turn::kNone},
+};
+
+class ShapeFile : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeFile, GivesThePixelsAspectAndTheTurn)
+{
+    const ShapeCase& c = GetParam();
+    std::string command = c.command;
+    for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, Folder() + "/" + c.name);
+    if (!Succeeds(command)) GTEST_SKIP() << "could not make " << c.name;
+    const MediaHeader header = Read(Load(c.name));
+    ASSERT_EQ(header.videoStreams.size(), 1u);
+    const VideoStream& stream = header.videoStreams[0];
+    EXPECT_EQ(stream.width, c.width);
+    EXPECT_EQ(stream.height, c.height);
+    EXPECT_EQ(stream.aspectX, c.aspectX);
+    EXPECT_EQ(stream.aspectY, c.aspectY);
+    EXPECT_EQ(stream.turn, c.turn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShapeFile, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST(HasPaddedCodedWidth, ByTheCodecsBlockWidth)
 {

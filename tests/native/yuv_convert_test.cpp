@@ -156,24 +156,12 @@ std::ostream& operator<<(std::ostream& os, const GeometryCase& t)
     return os << t.w << "x" << t.h << "_into_" << t.dw << "x" << t.dh;
 }
 
-class YuvPictureTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat, bool, GeometryCase>> {};
-
-// Each output pixel shows the nearest luma and chroma sample, in the
-// textbook colour within one level, at the picture's place and nowhere
-// else; in both layouts, odd sizes included.
-TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
+// Each output pixel of the ow x oh picture shows the nearest luma and
+// chroma sample of the w x h frame, in the textbook colour within one
+// level; the rest of dest is untouched.
+void ExpectYuvPicture(const std::vector<uint8_t>& dest, YuvFormat format, const GeometryCase& t, int64_t ow, int64_t oh,
+                      YuvColour colour)
 {
-    const ConvertPath path = std::get<0>(GetParam());
-    const YuvFormat format = std::get<1>(GetParam());
-    const bool padded = std::get<2>(GetParam());
-    const GeometryCase& t = std::get<3>(GetParam());
-    if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
-    const Frame fr = MakeYuv(format, t.w, t.h, padded);
-    const YuvColour colour = DefaultYuvColour(t.h);
-    std::vector<uint8_t> dest(static_cast<size_t>(t.dw) * t.dh * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), t.w, t.h,
-                                    colour, dest.data(), t.dw, t.dh));
-    const int64_t ow = OutSide(t.w, t.h, t.dw, t.dh, true), oh = OutSide(t.w, t.h, t.dw, t.dh, false);
     const bool packed = format == YuvFormat::kYuy2;
     int failures = 0;
     for (int64_t y = 0; y < t.dh && failures < 10; ++y) {
@@ -198,6 +186,65 @@ TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
         }
     }
 }
+
+class YuvPictureTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat, bool, GeometryCase>> {};
+
+// Each output pixel shows the nearest luma and chroma sample, at the
+// picture's place and nowhere else; in both layouts, odd sizes included.
+TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
+{
+    const ConvertPath path = std::get<0>(GetParam());
+    const YuvFormat format = std::get<1>(GetParam());
+    const bool padded = std::get<2>(GetParam());
+    const GeometryCase& t = std::get<3>(GetParam());
+    if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
+    const Frame fr = MakeYuv(format, t.w, t.h, padded);
+    const YuvColour colour = DefaultYuvColour(t.h);
+    std::vector<uint8_t> dest(static_cast<size_t>(t.dw) * t.dh * 4, kSentinel);
+    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), t.w, t.h,
+                                    colour, dest.data(), t.dw, t.dh));
+    ExpectYuvPicture(dest, format, t, OutSide(t.w, t.h, t.dw, t.dh, true), OutSide(t.w, t.h, t.dw, t.dh, false),
+                     colour);
+}
+
+// A frame drawn at the size it is shown (sw x sh), then fitted into the
+// texture: ow x oh.
+struct ShownCase {
+    int32_t w, h, sw, sh, ow, oh;
+};
+
+class YuvShownSizeTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat, ShownCase>> {};
+
+TEST_P(YuvShownSizeTest, DrawsTheFrameAtItsShownSize)
+{
+    const ConvertPath path = std::get<0>(GetParam());
+    const YuvFormat format = std::get<1>(GetParam());
+    const ShownCase& c = std::get<2>(GetParam());
+    if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
+    const Frame fr = MakeYuv(format, c.w, c.h, true);
+    const YuvColour colour = DefaultYuvColour(c.h);
+    std::vector<uint8_t> dest(static_cast<size_t>(kTexture) * kTexture * 4, kSentinel);
+    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), c.w, c.h,
+                                    colour, dest.data(), kTexture, kTexture, c.sw, c.sh));
+    ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture}, c.ow, c.oh, colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, YuvShownSizeTest,
+                         ::testing::Combine(::testing::ValuesIn(kFastPaths), ::testing::ValuesIn(kFormats),
+                                            ::testing::Values(ShownCase{720, 576, 1024, 576, 1024, 576},
+                                                              ShownCase{720, 480, 640, 480, 640, 480},
+                                                              ShownCase{1440, 1080, 1920, 1080, 1024, 576},
+                                                              // As wide as coded, less high.
+                                                              ShownCase{1024, 768, 1365, 768, 1024, 576},
+                                                              ShownCase{6, 4, 22, 4, 22, 4})),
+                         [](const auto& info) {
+                             const ShownCase& c = std::get<2>(info.param);
+                             std::ostringstream name;
+                             name << ConvertPathName(std::get<0>(info.param)) << "_"
+                                  << FormatName(std::get<1>(info.param)) << "_" << c.w << "x" << c.h << "_shown_"
+                                  << c.sw << "x" << c.sh;
+                             return name.str();
+                         });
 
 // Sizes every layout has (even), then the odd ones only the padded layout has.
 const GeometryCase kEvenSizes[] = {{2, 2, kTexture, kTexture},

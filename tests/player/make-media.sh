@@ -59,6 +59,36 @@ ff -f lavfi -i "$(quadrants 854 480 25)" -f lavfi -i "$(tone 2)" -t 2 -c:v libx2
    size-854x480.mkv
 ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-level=error -pix_fmt yuv420p \
    -tag:v hvc1 size-hevc-322x240.mp4
+# Pictures shown in another shape than they are coded, two seconds with
+# sound. Anamorphic: 720x576 with pixels 64:45 (16:9 on screen), written by
+# ffmpeg (MP4 "pasp", Matroska display size) and by GStreamer's muxers;
+# 720x480 with pixels 8:9 (4:3); 1440x1080 with pixels 4:3, shown 1920 wide;
+# 1024x768 with pixels 4:3, shown 1365 wide and drawn as wide as it is coded
+# but less high. Turned: an MP4 track's matrix, as phones write it. ffmpeg
+# 5's "rotate" tag is the counter-clockwise angle of the matrix it writes.
+anamorphic() {
+  local w=$1 h=$2 aspect=$3
+  shift 3
+  ff -f lavfi -i "$(quadrants "$w" "$h" 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p \
+     -aspect "$aspect" -c:a aac "$@"
+}
+anamorphic 720 576 16:9 shape-720x576-64-45.mp4
+anamorphic 720 576 16:9 shape-720x576-64-45.mkv
+anamorphic 720 480 4:3 shape-720x480-8-9.mp4
+anamorphic 1440 1080 16:9 shape-1440x1080-4-3.mp4
+anamorphic 1024 768 16:9 shape-1024x768-4-3.mp4
+for mux in mp4mux matroskamux; do
+  ff -f lavfi -i "$(quadrants 720 576 25),format=yuv420p" -frames:v 50 -f rawvideo - |
+    gst-launch-1.0 -q fdsrc ! rawvideoparse width=720 height=576 format=i420 framerate=25/1 pixel-aspect-ratio=64/45 ! \
+      x264enc ! h264parse ! "$mux" ! filesink location="shape-720x576-64-45-gst.${mux%%mux}"
+done
+mv shape-720x576-64-45-gst.matroska shape-720x576-64-45-gst.mkv
+ff -f lavfi -i "$(quadrants 640 360 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p \
+   -c:a aac shape-unturned.mp4
+for turn in 90:270 180:180 270:90; do
+  ff -i shape-unturned.mp4 -c copy -metadata:s:v:0 rotate="${turn#*:}" "shape-turned-${turn%:*}.mp4"
+done
+
 # A 1080p H.264 + AAC MP4, whose playing costs the most address space.
 ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
    -c:a aac hd.mp4

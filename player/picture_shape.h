@@ -1,0 +1,33 @@
+// The shape a frame is shown in: its pixels' aspect and a turn by quarters,
+// as the file's header or the graph gives them. Pure computation, also
+// built natively for tests.
+#pragma once
+
+#include <cstdint>
+
+// How the picture is turned to be shown, clockwise.
+enum class Turn { kNone, kQuarter, kHalf, kThreeQuarters };
+
+struct ShownSize {
+    int32_t width;
+    int32_t height;
+};
+
+// The size a width x height frame (both positive) is shown at, before any
+// turn: the height kept, the width widened or narrowed by the pixels'
+// aspect aspectX:aspectY (rounded, at least 1). An aspect that is not
+// given (a zero), or outside 1:16 to 16:1, or a width past INT32_MAX,
+// leaves the frame's own size: such a ratio is a damaged header.
+ShownSize ShownSizeOf(int32_t width, int32_t height, uint32_t aspectX, uint32_t aspectY);
+
+// The size after the turn: quarter turns swap the sides.
+ShownSize Turned(ShownSize size, Turn turn);
+
+// Turns in place the picture that a conversion drew into the top-left of
+// dest (a top-down RGBA image, destSide x destSide pixels, rows destSide * 4
+// bytes apart) for a frame shown at shown (before the turn), so that the
+// turned picture fills the top-left as a frame shown at Turned(shown, turn)
+// would. Pixels outside both pictures keep what they held; those of the
+// unturned picture outside the turned one are left with what the turn moved
+// there.
+void TurnPicture(uint8_t* dest, int32_t destSide, ShownSize shown, Turn turn);
