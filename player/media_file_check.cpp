@@ -14,13 +14,12 @@ constexpr int kFirstWineWithTheDecoderFault = 9;
 
 }  // namespace
 
-MediaFileRisk RiskOfOpening(const wchar_t* path)
+MediaFileCheck CheckMediaFile(const wchar_t* path)
 {
     ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
-    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
-        return MediaFileRisk::kNone;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) return {};
     const ByteReader read = [&](uint64_t offset, void* buffer, size_t count) -> size_t {
         OVERLAPPED at = {};
         at.Offset = static_cast<DWORD>(offset);
@@ -30,9 +29,12 @@ MediaFileRisk RiskOfOpening(const wchar_t* path)
         return ReadFile(file.get(), buffer, asked, &done, &at) ? done : 0;
     };
     const MediaHeader header = ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
-    if (header.cutShort) return MediaFileRisk::kCutShort;
-    if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
-        std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
-        return MediaFileRisk::kDecoderFault;
-    return MediaFileRisk::kNone;
+    MediaFileCheck check;
+    check.video = !header.videoStreams.empty();
+    if (header.cutShort)
+        check.risk = MediaFileRisk::kCutShort;
+    else if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
+             std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
+        check.risk = MediaFileRisk::kDecoderFault;
+    return check;
 }

@@ -21,6 +21,14 @@ enum class MediaFileRisk {
     kDecoderFault,
 };
 
-// What opening the file would risk. kNone for a file that cannot be read as
-// a disk file: the graph judges it.
-MediaFileRisk RiskOfOpening(const wchar_t* path);
+// What the file's own header says before the graph opens it.
+struct MediaFileCheck {
+    MediaFileRisk risk = MediaFileRisk::kNone;
+    // The header names a video stream: a file whose graph then gives no
+    // picture lost it for want of a decoder.
+    bool video = false;
+};
+
+// Nothing risked and no video named for a file that cannot be read as a disk
+// file, or whose header says nothing: the graph judges it.
+MediaFileCheck CheckMediaFile(const wchar_t* path);

@@ -1,7 +1,9 @@
 #include "media_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -259,7 +261,8 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
         if (child.id != kVideo) continue;
         video = true;
         Element field;
-        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &field); in = field.end) {
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &field);
+             in = field.end) {
             if (field.end == kUnknownSize) return;
             if (field.id == kPixelWidth) stream.width = ReadUnsigned(walker, field);
             if (field.id == kPixelHeight) stream.height = ReadUnsigned(walker, field);
@@ -273,9 +276,8 @@ MediaHeader ReadMatroska(Walker& walker)
     MediaHeader result;
     std::vector<VideoStream>& streams = result.videoStreams;
     Element header, segment;
-    if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader ||
-        header.end == kUnknownSize || !ReadElement(walker, header.end, walker.fileSize, &segment) ||
-        segment.id != kSegment)
+    if (!ReadElement(walker, 0, walker.fileSize, &header) || header.id != kEbmlHeader || header.end == kUnknownSize ||
+        !ReadElement(walker, header.end, walker.fileSize, &segment) || segment.id != kSegment)
         return result;
     const uint64_t segmentEnd = segment.end == kUnknownSize ? walker.fileSize : segment.end;
     // The tracks come before the first cluster; a live stream's clusters
@@ -286,7 +288,8 @@ MediaHeader ReadMatroska(Walker& walker)
         if (child.id == kCluster || child.end == kUnknownSize) break;
         if (child.id != kTracks) continue;
         Element entry;
-        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &entry); in = entry.end) {
+        for (uint64_t in = child.payload; in < child.end && ReadElement(walker, in, child.end, &entry);
+             in = entry.end) {
             if (entry.end == kUnknownSize) break;
             if (entry.id == kTrackEntry) ReadTrackEntry(walker, entry, &streams);
         }
@@ -295,6 +298,246 @@ MediaHeader ReadMatroska(Walker& walker)
     return result;
 }
 
+// AVI: RIFF chunks of a little-endian size and a four-character type, padded
+// to an even length; lists ("LIST", a size, then their own type) hold more
+// chunks. Each stream's list ("strl") holds its header ("strh"), whose first
+// field is the stream's kind, and its format ("strf"), for video a
+// BITMAPINFOHEADER: width at byte 4, compression at byte 16.
+struct Chunk {
+    uint32_t type = 0;
+    uint32_t listType = 0;  // for a "LIST"
+    uint64_t payload = 0;
+    uint64_t end = 0;
+};
+
+uint32_t LittleEndian(const uint8_t* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
+    return value;
+}
+
+bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
+{
+    uint8_t header[12];
+    if (!walker.Spend() || offset > limit || limit - offset < 8 || !walker.ReadExactly(offset, header, 8)) return false;
+    chunk->type = BigEndian(header, 4);
+    const uint64_t size = LittleEndian(header + 4, 4);
+    chunk->payload = offset + 8;
+    if (size > limit - chunk->payload) return false;
+    chunk->end = std::min(limit, chunk->payload + size + size % 2);
+    chunk->listType = 0;
+    if (chunk->type == FourCc("LIST")) {
+        if (size < 4 || !walker.ReadExactly(chunk->payload, header + 8, 4)) return false;
+        chunk->listType = BigEndian(header + 8, 4);
+        chunk->payload += 4;
+    }
+    return true;
+}
+
+VideoCodec AviCodec(uint32_t compression)
+{
+    for (const char* name : {"H264", "h264", "X264", "x264", "avc1", "AVC1"})
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kH264;
+    for (const char* name : {"HEVC", "hevc", "H265", "h265", "hvc1", "HVC1"})
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kHevc;
+    return VideoCodec::kOther;
+}
+
+// One stream list: a video stream when its header says "vids".
+void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>* streams)
+{
+    bool video = false;
+    VideoStream stream;
+    Chunk chunk;
+    uint8_t bytes[20];
+    for (uint64_t at = strl.payload; ReadChunk(walker, at, strl.end, &chunk); at = chunk.end) {
+        if (chunk.type == FourCc("strh"))
+            video = chunk.end - chunk.payload >= 4 && walker.ReadExactly(chunk.payload, bytes, 4) &&
+                    BigEndian(bytes, 4) == FourCc("vids");
+        if (chunk.type == FourCc("strf") && chunk.end - chunk.payload >= 20 &&
+            walker.ReadExactly(chunk.payload, bytes, 20)) {
+            const int32_t width = int32_t(LittleEndian(bytes + 4, 4));
+            stream.width = width > 0 ? uint32_t(width) : 0;
+            const int32_t height = int32_t(LittleEndian(bytes + 8, 4));
+            stream.height = height < 0 ? uint32_t(0) - uint32_t(height) : uint32_t(height);
+            stream.codec = AviCodec(LittleEndian(bytes + 16, 4));
+        }
+    }
+    if (video) streams->push_back(stream);
+}
+
+MediaHeader ReadAvi(Walker& walker)
+{
+    MediaHeader header;
+    Chunk riff, hdrl, strl;
+    if (!ReadChunk(walker, 0, walker.fileSize, &riff)) return header;
+    // The form type ("AVI ") stands where a list's would.
+    for (uint64_t at = riff.payload + 4; ReadChunk(walker, at, riff.end, &hdrl); at = hdrl.end) {
+        if (hdrl.listType != FourCc("hdrl")) continue;
+        for (uint64_t in = hdrl.payload; ReadChunk(walker, in, hdrl.end, &strl); in = strl.end)
+            if (strl.listType == FourCc("strl")) ReadStreamList(walker, strl, &header.videoStreams);
+        break;
+    }
+    return header;
+}
+
+// H.264's sequence parameter set, read as far as the picture's size: bits in
+// Exp-Golomb codes, with the emulation-prevention bytes taken out.
+class BitReader {
+public:
+    explicit BitReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    bool ok() const { return ok_; }
+
+    uint32_t Bit()
+    {
+        if (at_ >= bytes_.size() * 8) {
+            ok_ = false;
+            return 0;
+        }
+        const uint32_t bit = bytes_[at_ / 8] >> (7 - at_ % 8) & 1;
+        at_++;
+        return bit;
+    }
+
+    uint32_t Bits(int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; i++) value = value << 1 | Bit();
+        return value;
+    }
+
+    uint32_t Unsigned()
+    {
+        int zeros = 0;
+        while (ok_ && Bit() == 0)
+            if (++zeros > 31) ok_ = false;
+        return ok_ ? (uint32_t{1} << zeros) - 1 + Bits(zeros) : 0;
+    }
+
+    int32_t Signed()
+    {
+        const uint32_t code = Unsigned();
+        return code % 2 ? int32_t(code / 2 + 1) : -int32_t(code / 2);
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+// The shown size of an H.264 sequence parameter set (its NAL unit, header
+// byte included); 0 by 0 when it cannot be read.
+VideoStream H264Size(const uint8_t* nal, size_t size)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 1, zeros = 0; i < size; i++) {
+        if (zeros >= 2 && nal[i] == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = nal[i] == 0 ? zeros + 1 : 0;
+        bytes.push_back(nal[i]);
+    }
+    BitReader sps(std::move(bytes));
+    const uint32_t profile = sps.Bits(8);
+    sps.Bits(16);    // constraints and level
+    sps.Unsigned();  // its id
+    uint32_t chroma = 1;
+    if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83 ||
+        profile == 86 || profile == 118 || profile == 128 || profile == 138 || profile == 139 || profile == 134 ||
+        profile == 135) {
+        chroma = sps.Unsigned();
+        if (chroma == 3 && sps.Bit()) chroma = 0;  // colour planes coded apart
+        sps.Unsigned();                            // bit depths
+        sps.Unsigned();
+        sps.Bit();
+        if (sps.Bit()) {  // scaling matrices: skipped list by list
+            for (int list = 0; list < (chroma == 3 ? 12 : 8) && sps.ok(); list++) {
+                if (!sps.Bit()) continue;
+                int32_t last = 8, next = 8;
+                for (int j = 0; j < (list < 6 ? 16 : 64) && sps.ok(); j++) {
+                    if (next != 0) next = (last + sps.Signed() + 256) % 256;
+                    last = next == 0 ? last : next;
+                }
+            }
+        }
+    }
+    sps.Unsigned();  // frame number size
+    const uint32_t pictureOrder = sps.Unsigned();
+    if (pictureOrder == 0) {
+        sps.Unsigned();
+    } else if (pictureOrder == 1) {
+        sps.Bit();
+        sps.Signed();
+        sps.Signed();
+        const uint32_t cycle = sps.Unsigned();
+        for (uint32_t i = 0; i < cycle && sps.ok(); i++) sps.Signed();
+    }
+    sps.Unsigned();  // reference frames
+    sps.Bit();
+    const uint32_t widthInBlocks = sps.Unsigned() + 1;
+    const uint32_t heightInUnits = sps.Unsigned() + 1;
+    const uint32_t framesOnly = sps.Bit();
+    if (!framesOnly) sps.Bit();
+    sps.Bit();
+    uint32_t crop[4] = {};
+    if (sps.Bit())
+        for (uint32_t& edge : crop) edge = sps.Unsigned();
+    const uint32_t cropX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const uint32_t cropY = (chroma == 1 ? 2 : 1) * (2 - framesOnly);
+    const uint64_t width = uint64_t{widthInBlocks} * 16, height = uint64_t{heightInUnits} * 16 * (2 - framesOnly);
+    const uint64_t cropWidth = uint64_t{cropX} * (uint64_t{crop[0]} + crop[1]);
+    const uint64_t cropHeight = uint64_t{cropY} * (uint64_t{crop[2]} + crop[3]);
+    if (!sps.ok() || widthInBlocks > 65536 || heightInUnits > 65536 || cropWidth >= width || cropHeight >= height)
+        return {VideoCodec::kH264, 0, 0};
+    return {VideoCodec::kH264, uint32_t(width - cropWidth), uint32_t(height - cropHeight)};
+}
+
+// FLV: "FLV", a version, flags whose lowest bit says the file has video, and
+// where the tags start; then tags, each after the size of the one before:
+// a type (9 for video), a 24-bit size, a time and a stream id (11 bytes in
+// all). A video tag's first byte names the codec (7 for H.264); H.264's first
+// tag holds its decoder configuration, whose first parameter set tells the
+// size.
+constexpr int kMaxFlvTags = 64;
+constexpr uint8_t kFlvVideoTag = 9;
+constexpr uint8_t kFlvH264 = 7;
+
+MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
+{
+    MediaHeader header;
+    uint8_t bytes[16];
+    if (!(start[4] & 0x01) || !walker.ReadExactly(5, bytes, 4)) return header;
+    VideoStream stream;
+    uint64_t at = uint64_t{BigEndian(bytes, 4)} + 4;
+    for (int tag = 0; tag < kMaxFlvTags && walker.Spend() && walker.ReadExactly(at, bytes, 16); tag++) {
+        const uint64_t size = BigEndian(bytes + 1, 3);
+        if ((bytes[0] & 0x1F) != kFlvVideoTag) {
+            at += 11 + size + 4;
+            continue;
+        }
+        // The configuration: the codec byte, a packet type (0) and a 24-bit
+        // time, then a version, the profile, compatibility and level, the
+        // length size, the count of parameter sets, and the first one's
+        // 16-bit size.
+        if ((bytes[11] & 0x0F) == kFlvH264 && bytes[12] == 0 && size >= 13) {
+            uint8_t config[8];
+            stream.codec = VideoCodec::kH264;
+            if (walker.ReadExactly(at + 16, config, 8) && (config[5] & 0x1F) > 0) {
+                const size_t length = BigEndian(config + 6, 2);
+                std::vector<uint8_t> nal(length);
+                if (length > 0 && length <= size - 13 && walker.ReadExactly(at + 24, nal.data(), length))
+                    stream = H264Size(nal.data(), length);
+            }
+        }
+        break;
+    }
+    header.videoStreams.push_back(stream);
+    return header;
+}
 }  // namespace
 
 MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
@@ -303,17 +546,21 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
     if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
+    uint8_t form[4];
+    if (BigEndian(start, 4) == FourCc("RIFF") && walker.ReadExactly(8, form, 4) && BigEndian(form, 4) == FourCc("AVI "))
+        return ReadAvi(walker);
+    if (BigEndian(start, 3) == 0x464C56) return ReadFlv(walker, start);
     return ReadIso(walker);
 }
 
 bool HasPaddedCodedWidth(const VideoStream& stream)
 {
     switch (stream.codec) {
-    case VideoCodec::kH264:
-        return stream.width % 16 != 0;
-    case VideoCodec::kHevc:
-        return stream.width % 8 != 0;
-    default:
-        return false;
+        case VideoCodec::kH264:
+            return stream.width % 16 != 0;
+        case VideoCodec::kHevc:
+            return stream.width % 8 != 0;
+        default:
+            return false;
     }
 }

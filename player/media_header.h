@@ -18,8 +18,9 @@ struct VideoStream {
 };
 
 struct MediaHeader {
-    // The video streams of an ISO media file (MP4, MOV, M4V, 3GP) or a
-    // Matroska file (MKV, WebM), in the file's order; none for other files.
+    // The video streams of an ISO media file (MP4, MOV, M4V, 3GP), a
+    // Matroska file (MKV, WebM) or an AVI file, in the file's order; the one
+    // of an FLV file (its size known for H.264 only). None for other files.
     std::vector<VideoStream> videoStreams;
     // An ISO file (one that starts with its "ftyp" box) that cannot play
     // because it was cut short, as an interrupted download leaves it: its

@@ -26,6 +26,7 @@ const char kRenderFailed[] = "Unable to render the specified file.  This may be 
 const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
+const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
 
 // Deeper than any playback graph; a guard against a graph that loops.
 constexpr int kMaxStreamDepth = 32;
@@ -338,12 +339,15 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const MediaFileRisk risk = usable && room ? RiskOfOpening(path) : MediaFileRisk::kNone;
-    const bool rendered = usable && room && risk == MediaFileRisk::kNone &&
+    const MediaFileCheck check = usable && room ? CheckMediaFile(path) : MediaFileCheck{};
+    const bool rendered = usable && room && check.risk == MediaFileRisk::kNone &&
                           SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
     record->hasVideo = RouteVideoToGrabber(record);
     if (record->hasVideo) RecordGeometry(record);
+    // A video stream with no decoder: Wine 8's splitter drops it, so only the
+    // header tells; Wine 10's may leave its pin free.
+    const bool videoLost = rendered && !record->hasVideo && (check.video || FindLooseVideoPin(record->graphBuilder));
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no
@@ -357,7 +361,8 @@ int VelmoraRenderFile(LuaState state)
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
     // Last: the reports can raise a Lua error, which would skip what follows them.
-    if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (check.risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (videoLost) HostOf(state)->PrintMessage(kVideoLost);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }
