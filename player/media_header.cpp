@@ -324,7 +324,8 @@ bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
     chunk->type = BigEndian(header, 4);
     const uint64_t size = LittleEndian(header + 4, 4);
     chunk->payload = offset + 8;
-    if (size > limit - chunk->payload) return false;
+    // A chunk that claims more than is left ends there: a file cut short
+    // still shows the headers it has.
     chunk->end = std::min(limit, chunk->payload + size + size % 2);
     chunk->listType = 0;
     if (chunk->type == FourCc("LIST")) {

@@ -174,6 +174,17 @@ TEST(ProbeVideoStreams, TellsAnFlvFileWithVideo)
     }
 }
 
+// An AVI file cut short (an interrupted download) still names its stream.
+TEST(ProbeVideoStreams, ReadsAnAviFileCutShort)
+{
+    if (!Make("cut.avi", "322x240", "-c:v libx264", 50)) GTEST_SKIP() << "ffmpeg could not make cut.avi";
+    Bytes bytes = Load("cut.avi");
+    bytes.resize(bytes.size() / 2);
+    const MediaHeader header = Read(bytes);
+    ASSERT_EQ(header.videoStreams.size(), 1u);
+    EXPECT_TRUE(HasPaddedCodedWidth(header.videoStreams[0]));
+}
+
 // Where an ISO file with sound and picture is cut: what an interrupted
 // download leaves. Cut short while a track lacks its first sample.
 TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
