@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kFirstWineWithTheDecoderFault = 9;
+constexpr int kFirstWineHangingOnTransportStreams = 10;
 
 }  // namespace
 
@@ -33,6 +34,8 @@ MediaFileCheck CheckMediaFile(const wchar_t* path)
     check.video = !header.videoStreams.empty();
     if (header.cutShort)
         check.risk = MediaFileRisk::kCutShort;
+    else if (header.transportStream && WineMajorVersion() >= kFirstWineHangingOnTransportStreams)
+        check.risk = MediaFileRisk::kTransportStream;
     else if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
              std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
         check.risk = MediaFileRisk::kDecoderFault;

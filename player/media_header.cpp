@@ -539,6 +539,23 @@ MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
     header.videoStreams.push_back(stream);
     return header;
 }
+
+// Three packets in a row, so that another file starting with the sync byte
+// is not taken for one.
+bool IsTransportStream(Walker& walker)
+{
+    constexpr uint8_t kSyncByte = 0x47;
+    for (const uint64_t packet : {188, 192}) {
+        const uint64_t first = packet - 188;
+        bool synced = true;
+        for (uint64_t i = 0; i < 3 && synced; i++) {
+            uint8_t byte = 0;
+            synced = walker.ReadExactly(first + i * packet, &byte, 1) && byte == kSyncByte;
+        }
+        if (synced) return true;
+    }
+    return false;
+}
 }  // namespace
 
 MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
@@ -547,6 +564,11 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
     if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
+    if (IsTransportStream(walker)) {
+        MediaHeader header;
+        header.transportStream = true;
+        return header;
+    }
     uint8_t form[4];
     if (BigEndian(start, 4) == FourCc("RIFF") && walker.ReadExactly(8, form, 4) && BigEndian(form, 4) == FourCc("AVI "))
         return ReadAvi(walker);

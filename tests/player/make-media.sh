@@ -139,6 +139,8 @@ head -c "$((mdat + 4 + 88))" indexed.mp4 > cut-after-index.mp4
 head -c 2000 indexed.mp4 > cut-in-index.mp4
 python3 -c 'import random, sys; r = random.Random(1540); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))' > noise.avi
 printf 'This is a text file, not a video.\n' > notes.mp4
+# An MPEG transport stream, which neither Wine opens (Wine 10 refused).
+ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac clip.ts
 mkdir folder.avi
 # A name outside ASCII, given in UTF-8 and in the ANSI code page (1252).
 cp quadrants-322x240.avi "café.avi"

@@ -67,7 +67,7 @@ end
 -- Files that do not render: reported, never fatal, and the player renders
 -- the next good file as usual.
 local long = t.media .. "\\" .. string.rep("x", 300) .. ".avi"
-for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "folder.avi", long}) do
+for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "folder.avi", "clip.ts", long}) do
   local path = name == long and long or t.path(name)
   p:RenderFile(path)
   local reports = t.new_reports()
