@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kFirstWineWithTheDecoderFault = 9;
+constexpr int kFirstWineHangingOnTransportStreams = 10;
 
 }  // namespace
 
@@ -33,6 +34,8 @@ MediaHeader ReadMediaFileHeader(const wchar_t* path)
 MediaFileRisk RiskOfOpening(const MediaHeader& header)
 {
     if (header.cutShort) return MediaFileRisk::kCutShort;
+    if (header.transportStream && WineMajorVersion() >= kFirstWineHangingOnTransportStreams)
+        return MediaFileRisk::kTransportStream;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
         return MediaFileRisk::kDecoderFault;

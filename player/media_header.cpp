@@ -274,9 +274,18 @@ MediaHeader ReadIso(Walker& walker)
     return header;
 }
 
-// AVI (RIFF): chunks of a four-character ID, a 32-bit little-endian size
-// and the contents, padded to an even length; a "LIST" chunk starts with a
-// four-character type and holds chunks.
+// AVI: RIFF chunks of a little-endian size and a four-character type, padded
+// to an even length; lists ("LIST", a size, then their own type) hold more
+// chunks. Each stream's list ("strl") holds its header ("strh"), whose first
+// field is the stream's kind, and its format ("strf"), for video a
+// BITMAPINFOHEADER: width at byte 4, compression at byte 16.
+struct Chunk {
+    uint32_t type = 0;
+    uint32_t listType = 0;  // for a "LIST"
+    uint64_t payload = 0;
+    uint64_t end = 0;
+};
+
 uint32_t LittleEndian(const uint8_t* bytes, int count)
 {
     uint32_t value = 0;
@@ -284,26 +293,18 @@ uint32_t LittleEndian(const uint8_t* bytes, int count)
     return value;
 }
 
-struct Chunk {
-    uint32_t id = 0;
-    uint32_t listType = 0;  // for a "LIST"
-    uint64_t payload = 0;   // after the list type, for a "LIST"
-    uint64_t end = 0;
-    uint64_t next = 0;  // with the padding
-};
-
 bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
 {
     uint8_t header[12];
     if (!walker.Spend() || offset > limit || limit - offset < 8 || !walker.ReadExactly(offset, header, 8)) return false;
-    chunk->id = BigEndian(header, 4);
+    chunk->type = BigEndian(header, 4);
     const uint64_t size = LittleEndian(header + 4, 4);
     chunk->payload = offset + 8;
-    if (size > limit - chunk->payload) return false;
-    chunk->end = chunk->payload + size;
-    chunk->next = chunk->end + (size & 1);
+    // A chunk that claims more than is left ends there: a file cut short
+    // still shows the headers it has.
+    chunk->end = std::min(limit, chunk->payload + size + size % 2);
     chunk->listType = 0;
-    if (chunk->id == FourCc("LIST")) {
+    if (chunk->type == FourCc("LIST")) {
         if (size < 4 || !walker.ReadExactly(chunk->payload, header + 8, 4)) return false;
         chunk->listType = BigEndian(header + 8, 4);
         chunk->payload += 4;
@@ -311,56 +312,62 @@ bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
     return true;
 }
 
-// The codec of a BITMAPINFOHEADER (as an AVI stream's format or a Matroska
-// track's private data): width and height at 4 and 8, biCompression at 16.
-void ReadVfwCodec(const std::vector<uint8_t>& header, VideoStream* stream)
+VideoCodec AviCodec(uint32_t compression)
 {
-    constexpr uint32_t kLastRgbCompression = 3;  // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS
-    if (header.size() < 20) return;
-    const uint32_t compression = BigEndian(header.data() + 16, 4);
-    stream->rgb = LittleEndian(header.data() + 16, 4) <= kLastRgbCompression || compression == FourCc("MPNG") ||
-                  compression == FourCc("png ");
-    if (compression == FourCc("MJPG")) stream->colour = stream->colour.Or(kJpegColour);
+    for (const char* name : {"H264", "h264", "X264", "x264", "avc1", "AVC1"})
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kH264;
+    for (const char* name : {"HEVC", "hevc", "H265", "h265", "hvc1", "HVC1"})
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kHevc;
+    return VideoCodec::kOther;
 }
 
-// One "strl" list: a video stream when its "strh" says "vids".
-void ReadAviStream(Walker& walker, const Chunk& list, std::vector<VideoStream>* streams)
+// A BITMAPINFOHEADER (an AVI stream's format, or a Matroska track's private
+// data under V_MS/VFW/FOURCC): width and height at 4 and 8, biCompression
+// at 16. Its codec, whether it is coded as RGB, and JPEG's colour.
+void ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
+{
+    constexpr uint32_t kLastRgbCompression = 3;  // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS
+    if (format.size() < 20) return;
+    const int32_t width = int32_t(LittleEndian(format.data() + 4, 4));
+    stream->width = width > 0 ? uint32_t(width) : 0;
+    const int32_t height = int32_t(LittleEndian(format.data() + 8, 4));
+    stream->height = height < 0 ? uint32_t(0) - uint32_t(height) : uint32_t(height);
+    const uint32_t compression = LittleEndian(format.data() + 16, 4);
+    const uint32_t name = BigEndian(format.data() + 16, 4);  // its four characters in order
+    stream->codec = AviCodec(compression);
+    stream->rgb = compression <= kLastRgbCompression || name == FourCc("MPNG") || name == FourCc("png ");
+    if (name == FourCc("MJPG")) stream->colour = stream->colour.Or(kJpegColour);
+}
+
+// One stream list: a video stream when its header says "vids".
+void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>* streams)
 {
     constexpr uint64_t kBitmapHeader = 40;
     bool video = false;
-    std::vector<uint8_t> format;
-    Chunk chunk;
-    for (uint64_t at = list.payload; ReadChunk(walker, at, list.end, &chunk); at = chunk.next) {
-        uint8_t type[4];
-        if (chunk.id == FourCc("strh"))
-            video = chunk.end - chunk.payload >= 4 && walker.ReadExactly(chunk.payload, type, 4) &&
-                    BigEndian(type, 4) == FourCc("vids");
-        if (chunk.id == FourCc("strf"))
-            format = ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader));
-    }
-    if (!video || format.size() < 12) return;
     VideoStream stream;
-    const int32_t height = static_cast<int32_t>(LittleEndian(format.data() + 8, 4));
-    stream.width = LittleEndian(format.data() + 4, 4);
-    stream.height = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
-    ReadVfwCodec(format, &stream);
-    streams->push_back(stream);
+    Chunk chunk;
+    uint8_t kind[4];
+    for (uint64_t at = strl.payload; ReadChunk(walker, at, strl.end, &chunk); at = chunk.end) {
+        if (chunk.type == FourCc("strh"))
+            video = chunk.end - chunk.payload >= 4 && walker.ReadExactly(chunk.payload, kind, 4) &&
+                    BigEndian(kind, 4) == FourCc("vids");
+        if (chunk.type == FourCc("strf"))
+            ReadVfwFormat(ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader)),
+                          &stream);
+    }
+    if (video) streams->push_back(stream);
 }
 
 MediaHeader ReadAvi(Walker& walker)
 {
     MediaHeader header;
-    Chunk riff, chunk;
-    if (!ReadChunk(walker, 0, walker.fileSize, &riff)) {
-        // A file cut short claims more than it holds: read what is there.
-        riff.payload = 12;
-        riff.end = walker.fileSize;
-    }
-    for (uint64_t at = 12; ReadChunk(walker, at, riff.end, &chunk); at = chunk.next) {
-        if (chunk.listType != FourCc("hdrl")) continue;
-        Chunk stream;
-        for (uint64_t in = chunk.payload; ReadChunk(walker, in, chunk.end, &stream); in = stream.next)
-            if (stream.listType == FourCc("strl")) ReadAviStream(walker, stream, &header.videoStreams);
+    Chunk riff, hdrl, strl;
+    if (!ReadChunk(walker, 0, walker.fileSize, &riff)) return header;
+    // The form type ("AVI ") stands where a list's would.
+    for (uint64_t at = riff.payload + 4; ReadChunk(walker, at, riff.end, &hdrl); at = hdrl.end) {
+        if (hdrl.listType != FourCc("hdrl")) continue;
+        for (uint64_t in = hdrl.payload; ReadChunk(walker, in, hdrl.end, &strl); in = strl.end)
+            if (strl.listType == FourCc("strl")) ReadStreamList(walker, strl, &header.videoStreams);
         break;
     }
     return header;
@@ -503,7 +510,7 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
         parameterSets = ColourFromHevcConfig(codecPrivate.data(), codecPrivate.size());
     stream.colour = parameterSets.Or(container);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
-    if (codecId == "V_MS/VFW/FOURCC") ReadVfwCodec(codecPrivate, &stream);
+    if (codecId == "V_MS/VFW/FOURCC") ReadVfwFormat(codecPrivate, &stream);
     if (displayWidth || displayHeight)
         SetAspect(uint64_t(displayWidth ? displayWidth : stream.width) * stream.height,
                   uint64_t(displayHeight ? displayHeight : stream.height) * stream.width, &stream);
@@ -537,6 +544,69 @@ MediaHeader ReadMatroska(Walker& walker)
     return result;
 }
 
+// FLV: "FLV", a version, flags whose lowest bit says the file has video, and
+// where the tags start; then tags, each after the size of the one before:
+// a type (9 for video), a 24-bit size, a time and a stream id (11 bytes in
+// all). A video tag's first byte names the codec (7 for H.264); H.264's first
+// tag holds its decoder configuration, whose first parameter set tells the
+// size.
+constexpr int kMaxFlvTags = 64;
+constexpr uint8_t kFlvVideoTag = 9;
+constexpr uint8_t kFlvH264 = 7;
+
+MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
+{
+    MediaHeader header;
+    uint8_t bytes[16];
+    if (!(start[4] & 0x01) || !walker.ReadExactly(5, bytes, 4)) return header;
+    VideoStream stream;
+    uint64_t at = uint64_t{BigEndian(bytes, 4)} + 4;
+    for (int tag = 0; tag < kMaxFlvTags && walker.Spend() && walker.ReadExactly(at, bytes, 16); tag++) {
+        const uint64_t size = BigEndian(bytes + 1, 3);
+        if ((bytes[0] & 0x1F) != kFlvVideoTag) {
+            at += 11 + size + 4;
+            continue;
+        }
+        // The configuration: the codec byte, a packet type (0) and a 24-bit
+        // time, then a version, the profile, compatibility and level, the
+        // length size, the count of parameter sets, and the first one's
+        // 16-bit size.
+        if ((bytes[11] & 0x0F) == kFlvH264 && bytes[12] == 0 && size >= 13) {
+            uint8_t config[8];
+            stream.codec = VideoCodec::kH264;
+            if (walker.ReadExactly(at + 16, config, 8) && (config[5] & 0x1F) > 0) {
+                const size_t length = BigEndian(config + 6, 2);
+                std::vector<uint8_t> nal(length);
+                if (length > 0 && length <= size - 13 && walker.ReadExactly(at + 24, nal.data(), length)) {
+                    const H264Sps sps = ReadH264Sps(nal.data(), length);
+                    stream.width = sps.width;
+                    stream.height = sps.height;
+                    stream.colour = sps.colour;
+                }
+            }
+        }
+        break;
+    }
+    header.videoStreams.push_back(stream);
+    return header;
+}
+
+// Three packets in a row, so that another file starting with the sync byte
+// is not taken for one.
+bool IsTransportStream(Walker& walker)
+{
+    constexpr uint8_t kSyncByte = 0x47;
+    for (const uint64_t packet : {188, 192}) {
+        const uint64_t first = packet - 188;
+        bool synced = true;
+        for (uint64_t i = 0; i < 3 && synced; i++) {
+            uint8_t byte = 0;
+            synced = walker.ReadExactly(first + i * packet, &byte, 1) && byte == kSyncByte;
+        }
+        if (synced) return true;
+    }
+    return false;
+}
 }  // namespace
 
 MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
@@ -545,9 +615,15 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
     if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
+    if (IsTransportStream(walker)) {
+        MediaHeader header;
+        header.transportStream = true;
+        return header;
+    }
     uint8_t form[4];
     if (BigEndian(start, 4) == FourCc("RIFF") && walker.ReadExactly(8, form, 4) && BigEndian(form, 4) == FourCc("AVI "))
         return ReadAvi(walker);
+    if (BigEndian(start, 3) == 0x464C56) return ReadFlv(walker, start);
     return ReadIso(walker);
 }
 

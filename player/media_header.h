@@ -1,5 +1,6 @@
 // What a media file's own header says, read before the platform's graph
-// opens the file: its video streams, and whether an ISO file was cut short.
+// opens the file: its video streams, whether an ISO file was cut short, and
+// whether it is an MPEG transport stream.
 // Pure computation, also built natively for tests: the bytes come through a
 // reader.
 #pragma once
@@ -36,14 +37,17 @@ struct VideoStream {
 
 struct MediaHeader {
     // The video streams of an ISO media file (MP4, MOV, M4V, 3GP), a
-    // Matroska file (MKV, WebM) or an AVI file, in the file's order; none for
-    // other files. An AVI stream's codec is always kOther.
+    // Matroska file (MKV, WebM) or an AVI file, in the file's order; the one
+    // of an FLV file (its size known for H.264 only). None for other files.
     std::vector<VideoStream> videoStreams;
     // An ISO file (one that starts with its "ftyp" box) that cannot play
     // because it was cut short, as an interrupted download leaves it: its
     // index ("moov") is missing or cut, or the first sample of a video or
     // sound track lies past the end.
     bool cutShort = false;
+    // An MPEG transport stream: 188-byte packets (192 with a time code before
+    // each, as cameras write them), each starting with the sync byte.
+    bool transportStream = false;
 };
 
 // Copies up to size bytes from offset into buffer; gives how many it copied

@@ -28,6 +28,7 @@ const char kRenderFailed[] = "Unable to render the specified file.  This may be 
 const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
+const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
 
 // Deeper than any playback graph; a guard against a graph that loops.
 constexpr int kMaxStreamDepth = 32;
@@ -422,6 +423,10 @@ int VelmoraRenderFile(LuaState state)
 
     record->hasVideo = RouteVideoToGrabber(record, header);
     if (record->hasVideo) RecordGeometry(record, header);
+    // A video stream with no decoder: Wine 8's splitter drops it, so only the
+    // header tells; Wine 10's may leave its pin free.
+    const bool videoLost = rendered && !record->hasVideo &&
+                           (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder));
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no
@@ -436,6 +441,7 @@ int VelmoraRenderFile(LuaState state)
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
     // Last: the reports can raise a Lua error, which would skip what follows them.
     if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (videoLost) HostOf(state)->PrintMessage(kVideoLost);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }

@@ -79,6 +79,9 @@ private:
     bool failed_ = false;
 };
 
+// Beyond any level's picture size: a damaged width or height.
+constexpr uint32_t kMaxH264Blocks = 65536;
+
 // The signal type both codecs' usability information ends its first fields
 // with, after the aspect ratio and overscan fields.
 StreamColour ReadVideoSignalType(BitReader& bits)
@@ -226,17 +229,19 @@ std::optional<YuvMatrix> MatrixFromCode(uint32_t code)
     }
 }
 
-StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size)
+H264Sps ReadH264Sps(const uint8_t* nal, size_t size)
 {
-    if (nal == nullptr || !IsSps(false, nal, size)) return {};
+    H264Sps sps;
+    if (nal == nullptr || !IsSps(false, nal, size)) return sps;
     BitReader bits(nal + 1, size - 1);
     const uint32_t profile = bits.Bits(8);
     bits.Skip(16);    // constraint flags, level
     bits.Unsigned();  // seq_parameter_set_id
+    uint32_t chromaFormat = 1;
     if (HasH264ChromaFields(profile)) {
-        const uint32_t chromaFormat = bits.Unsigned();
-        if (chromaFormat == 3) bits.Skip(1);
-        bits.Unsigned();  // bit depths
+        chromaFormat = bits.Unsigned();
+        if (chromaFormat == 3 && bits.Bit()) chromaFormat = 0;  // colour planes coded apart
+        bits.Unsigned();                                        // bit depths
         bits.Unsigned();
         bits.Skip(1);
         if (bits.Bit()) {  // seq_scaling_matrix_present_flag
@@ -254,19 +259,38 @@ StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size)
         bits.Signed();
         bits.Signed();
         const uint32_t cycle = bits.Unsigned();
-        if (cycle > kMaxPocCycle) return {};
+        if (cycle > kMaxPocCycle) return sps;
         for (uint32_t i = 0; i < cycle && !bits.failed(); i++) bits.Signed();
     }
     bits.Unsigned();  // max_num_ref_frames
     bits.Skip(1);
-    bits.Unsigned();  // picture width and height
-    bits.Unsigned();
-    if (!bits.Bit()) bits.Skip(1);  // frame_mbs_only_flag, else mb_adaptive_frame_field_flag
+    const uint32_t widthInBlocks = bits.Unsigned() + 1;
+    const uint32_t heightInUnits = bits.Unsigned() + 1;
+    const uint32_t framesOnly = bits.Bit();
+    if (!framesOnly) bits.Skip(1);  // mb_adaptive_frame_field_flag
     bits.Skip(1);
+    uint32_t crop[4] = {};
     if (bits.Bit())  // frame_cropping_flag
-        for (int i = 0; i < 4; i++) bits.Unsigned();
-    if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
-    return ReadVideoSignalType(bits);
+        for (uint32_t& edge : crop) edge = bits.Unsigned();
+    // Cropping counts in chroma samples, and in field rows for field coding.
+    const uint64_t cropX = chromaFormat == 1 || chromaFormat == 2 ? 2 : 1;
+    const uint64_t cropY = (chromaFormat == 1 ? 2 : 1) * (2 - framesOnly);
+    const uint64_t width = uint64_t{widthInBlocks} * 16, height = uint64_t{heightInUnits} * 16 * (2 - framesOnly);
+    const uint64_t cropWidth = cropX * (uint64_t{crop[0]} + crop[1]);
+    const uint64_t cropHeight = cropY * (uint64_t{crop[2]} + crop[3]);
+    if (bits.failed() || widthInBlocks > kMaxH264Blocks || heightInUnits > kMaxH264Blocks || cropWidth >= width ||
+        cropHeight >= height)
+        return sps;
+    sps.width = uint32_t(width - cropWidth);
+    sps.height = uint32_t(height - cropHeight);
+    if (!bits.Bit() || bits.failed()) return sps;  // vui_parameters_present_flag
+    sps.colour = ReadVideoSignalType(bits);
+    return sps;
+}
+
+StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size)
+{
+    return ReadH264Sps(nal, size).colour;
 }
 
 StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)

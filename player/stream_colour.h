@@ -1,5 +1,5 @@
-// What a video stream's own bytes say of its colour: the matrix and range in
-// H.264 and HEVC sequence parameter sets (their video usability
+// What a video stream's own bytes say of its colour (and, for H.264, of its
+// size): the matrix and range in H.264 and HEVC sequence parameter sets (their video usability
 // information), in the decoder configuration records that carry those, and
 // in an ISO file's "colr" box. Pure computation, also built natively for
 // tests; every reader is bounded by its buffer and says nothing of bytes it
@@ -28,8 +28,17 @@ struct StreamColour {
 // player does not convert.
 std::optional<YuvMatrix> MatrixFromCode(uint32_t code);
 
+// What an H.264 sequence parameter set says: the shown picture's size (0
+// by 0 when it cannot be read) and its colour.
+struct H264Sps {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    StreamColour colour;
+};
+
 // One sequence parameter set NAL unit, its header byte(s) included, with
 // its emulation prevention bytes as the stream carries them.
+H264Sps ReadH264Sps(const uint8_t* nal, size_t size);
 StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size);
 StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size);
 

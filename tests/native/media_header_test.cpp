@@ -90,6 +90,16 @@ const FileCase kFiles[] = {
     {"png-322x240.mov", "322x240", "-c:v png", VideoCodec::kOther, false},
     // A sound track beside the picture is not a video stream.
     {"h264-aac-854x480.mp4", "854x480", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
+    {"h264-mp3-322x240.avi", "322x240", "-f lavfi -i sine -shortest -c:v libx264 -c:a libmp3lame", VideoCodec::kH264,
+     true},
+    {"mpeg4-322x240.avi", "322x240", "-c:v mpeg4", VideoCodec::kOther, false},
+    // FLV: the size from H.264's parameter set, cropped, with scaling
+    // matrices, and interlaced.
+    {"h264-aac-322x240.flv", "322x240", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
+    {"h264-1916x1080.flv", "1916x1080", "-c:v libx264", VideoCodec::kH264, true},
+    {"h264-1280x720-matrices.flv", "1280x720", "-c:v libx264 -x264-params cqm=jvt", VideoCodec::kH264, false},
+    {"h264-720x576-interlaced.flv", "720x576", "-c:v libx264 -flags +ildct -pix_fmt yuv422p", VideoCodec::kH264, false},
+    {"rgb-322x240.avi", "322x240", "-c:v rawvideo -pix_fmt bgr24", VideoCodec::kOther, false},
 };
 
 class ProbeFile : public testing::TestWithParam<FileCase> {};
@@ -130,13 +140,12 @@ TEST_P(ProbeFile, SurvivesEveryCutAndDamage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ProbeFile, testing::ValuesIn(kFiles),
-                         [](const testing::TestParamInfo<FileCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, ProbeFile, testing::ValuesIn(kFiles), [](const testing::TestParamInfo<FileCase>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 struct ColourCase {
     const char* name;
@@ -206,6 +215,57 @@ TEST(ProbeVideoStreams, GivesNothingForOtherFiles)
     }
 }
 
+// FLV video of another codec has no known size; sound is no video stream.
+TEST(ProbeVideoStreams, TellsAnFlvFileWithVideo)
+{
+    struct {
+        const char* name;
+        const char* options;
+        size_t streams;
+    } const cases[] = {{"flv1-mp3.flv", "-f lavfi -i sine -shortest -c:v flv -c:a libmp3lame", 1},
+                       {"aac.flv", "-f lavfi -i sine -map 1:a -t 1 -c:a aac", 0},
+                       {"mp3.avi", "-f lavfi -i sine -map 1:a -t 1 -c:a libmp3lame", 0}};
+
+    for (const auto& c : cases) {
+        if (!Make(c.name, "320x240", c.options, 10)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+        const MediaHeader header = Read(Load(c.name));
+        ASSERT_EQ(header.videoStreams.size(), c.streams) << c.name;
+        if (c.streams) EXPECT_FALSE(HasPaddedCodedWidth(header.videoStreams[0])) << c.name;
+    }
+}
+
+// MPEG transport streams, with and without a time code before each packet;
+// other files are none, even one that starts with the sync byte.
+TEST(ReadMediaHeader, TellsAnMpegTransportStream)
+{
+    struct {
+        const char* name;
+        const char* options;
+        bool transport;
+    } const cases[] = {{"h264.ts", "-c:v libx264", true},
+                       {"mpeg2.m2ts", "-c:v mpeg2video -f mpegts -mpegts_m2ts_mode 1", true},
+                       {"mpeg2.mpg", "-c:v mpeg2video -f vob", false},
+                       {"h264.mp4", "-c:v libx264", false}};
+
+    for (const auto& c : cases) {
+        if (!Make(c.name, "320x240", c.options, 10)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+        EXPECT_EQ(Read(Load(c.name)).transportStream, c.transport) << c.name;
+    }
+    const Bytes syncByteOnly = {0x47, 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0};
+    EXPECT_FALSE(Read(syncByteOnly).transportStream);
+}
+
+// An AVI file cut short (an interrupted download) still names its stream.
+TEST(ProbeVideoStreams, ReadsAnAviFileCutShort)
+{
+    if (!Make("cut.avi", "322x240", "-c:v libx264", 50)) GTEST_SKIP() << "ffmpeg could not make cut.avi";
+    Bytes bytes = Load("cut.avi");
+    bytes.resize(bytes.size() / 2);
+    const MediaHeader header = Read(bytes);
+    ASSERT_EQ(header.videoStreams.size(), 1u);
+    EXPECT_TRUE(HasPaddedCodedWidth(header.videoStreams[0]));
+}
+
 // Where an ISO file with sound and picture is cut: what an interrupted
 // download leaves. Cut short while a track lacks its first sample.
 TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
@@ -230,13 +290,13 @@ TEST(ReadMediaHeader, TellsAnIsoFileCutShort)
 
     const Case cases[] = {
         {&faststart, faststart.size(), false},
-        {&faststart, data + 8 + 88, true},             // the index and 88 bytes of data
-        {&faststart, data / 2, true},                  // inside the index
-        {&faststart, 16, true},                        // the type box alone, and a little
+        {&faststart, data + 8 + 88, true},                          // the index and 88 bytes of data
+        {&faststart, data / 2, true},                               // inside the index
+        {&faststart, 16, true},                                     // the type box alone, and a little
         {&faststart, data + (faststart.size() - data) / 2, false},  // half the data: playable so far
         {&indexLast, indexLast.size(), false},
-        {&indexLast, indexLast.size() / 2, true},      // the index, at the end, is gone
-        {&indexLast, indexLast.size() - 8, true},      // the index cut
+        {&indexLast, indexLast.size() / 2, true},  // the index, at the end, is gone
+        {&indexLast, indexLast.size() - 8, true},  // the index cut
     };
     for (const Case& c : cases) {
         const Bytes cut(c.file->begin(), c.file->begin() + c.length);

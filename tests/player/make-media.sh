@@ -57,6 +57,13 @@ for size in 322x240 720x480 720x576 854x480 1280x720 1366x768 1440x1080 1916x108
 done
 ff -f lavfi -i "$(quadrants 854 480 25)" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p -c:a aac \
    size-854x480.mkv
+# The same decoder behind the AVI and FLV splitters.
+ff -f lavfi -i "$(quadrants 322 240 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p \
+   -c:a libmp3lame size-322x240.avi
+for size in 322x240 720x480; do
+  ff -f lavfi -i "$(quadrants "${size%x*}" "${size#*x}" 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 \
+     -pix_fmt yuv420p -c:a aac "size-$size.flv"
+done
 ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-level=error -pix_fmt yuv420p \
    -tag:v hvc1 size-hevc-322x240.mp4
 # Pictures shown in another shape than they are coded, two seconds with
@@ -191,6 +198,12 @@ two_videos() {
 two_videos -f lavfi -i "$(tone 2)" -map 0:v -map 1:v -map 2:a -c:v libx264 -pix_fmt yuv420p -c:a aac two-videos.mkv
 two_videos -map 0:v -map 1:v -c:v mpeg4 two-videos.avi
 
+# Video that no decoder of either Wine's GStreamer takes (the lossless LCL
+# codec), with sound that plays, in the two containers whose splitters differ.
+for container in mkv avi; do
+  ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v zlib -c:a libmp3lame "undecodable.$container"
+done
+
 # A long clip to play to its end.
 ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" -t 20 -c:v rawvideo -pix_fmt bgr24 long.avi
 
@@ -206,6 +219,8 @@ head -c "$((mdat + 4 + 88))" indexed.mp4 > cut-after-index.mp4
 head -c 2000 indexed.mp4 > cut-in-index.mp4
 python3 -c 'import random, sys; r = random.Random(1540); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))' > noise.avi
 printf 'This is a text file, not a video.\n' > notes.mp4
+# An MPEG transport stream, which neither Wine opens (Wine 10 refused).
+ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac clip.ts
 mkdir folder.avi
 # A name outside ASCII, given in UTF-8 and in the ANSI code page (1252).
 cp quadrants-322x240.avi "café.avi"

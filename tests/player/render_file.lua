@@ -2,6 +2,7 @@
 -- records, and files that do not render.
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
+local VIDEO_LOST = "Velmora: The file's video cannot be decoded; only its sound plays.\n"
 
 local function filters(index)
   local set = {}
@@ -30,6 +31,7 @@ for _, case in ipairs(videos) do
   assert(p:IsGraphStopped() == true, name .. ": graph left running")
   local reports = t.new_reports()
   assert(#reports == 0, name .. ": reported " .. tostring(reports[1]))
+  assert(#t.new_messages() == 0, name .. ": a message")
 end
 
 -- Audio only: default graph, geometry of the last video kept.
@@ -41,12 +43,31 @@ for _, name in ipairs({"tone.mp3", "tone.ogg", "tone.wav"}) do
   assert(p:IsVideo() == false, name .. ": IsVideo true")
   assert(sizes() == "322 240 1024 1024", name .. ": sizes " .. sizes())
   assert(p:HasFilters() == true)
+  assert(#t.new_messages() == 0, name .. ": a message")
+end
+
+-- Video that no decoder takes, beside sound that plays: said once, and the
+-- sound plays alone. Wine 8's splitter drops such a stream (the file's
+-- header names it); Wine 10's keeps a pin with no type.
+for _, name in ipairs({"undecodable.mkv", "undecodable.avi"}) do
+  p:RenderFile(t.path(name))
+  local printed = t.new_messages()
+  assert(#printed == 1 and printed[1] == VIDEO_LOST, name .. ": printed " .. tostring(printed[1]))
+  assert(#t.new_reports() == 0, name .. ": reported")
+  assert(p:IsVideo() == false, name .. ": IsVideo true")
+  local have = filters()
+  assert(have["Default DirectSound Device"] and not have["Grabber"], name .. ": not the sound alone")
+  t.near(p:GetDuration(), 4, 0.1, name .. ": duration")
+  p:RunGraph()
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 1 end), name .. ": the sound does not play")
+  p:StopGraph()
+  assert(p:IsGraphStopped() == true, name .. ": not stopped")
 end
 
 -- Files that do not render: reported, never fatal, and the player renders
 -- the next good file as usual.
 local long = t.media .. "\\" .. string.rep("x", 300) .. ".avi"
-for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "folder.avi", long}) do
+for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "folder.avi", "clip.ts", long}) do
   local path = name == long and long or t.path(name)
   p:RenderFile(path)
   local reports = t.new_reports()
