@@ -70,6 +70,13 @@ local function play(case)
     texture = t.draw(p)
     Host.Sleep(20)
   until Host.Clock() > deadline
+  -- A starved machine can take longer than that for its first frame: drawn
+  -- once the texture's centre is opaque.
+  local dw, dh = drawn_size(w, h)
+  assert(t.wait_for(15, function()
+    texture = t.draw(p)
+    return select(4, Surface.Pixel(texture, math.floor(dw / 2), math.floor(dh / 2))) == 255
+  end), name .. ": no frame drawn")
   check_picture(name, texture, w, h, quadrants)
   t.within(20, "the seek of " .. name, p.SetCurrentPosition, p, 1)
   assert(t.wait_for(5, function() return p:GetCurrentPosition() >= 1 end), name .. ": the seek did not take")
