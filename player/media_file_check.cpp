@@ -14,7 +14,7 @@ constexpr int kFirstWineWithTheDecoderFault = 9;
 
 }  // namespace
 
-MediaFileRisk RiskOfOpening(const wchar_t* path)
+MediaFileRisk RiskOfOpening(const wchar_t* path, MediaHeader* kept)
 {
     ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -30,6 +30,7 @@ MediaFileRisk RiskOfOpening(const wchar_t* path)
         return ReadFile(file.get(), buffer, asked, &done, &at) ? done : 0;
     };
     const MediaHeader header = ReadMediaHeader(read, static_cast<uint64_t>(size.QuadPart));
+    if (kept) *kept = header;
     if (header.cutShort) return MediaFileRisk::kCutShort;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))

@@ -21,6 +21,9 @@ enum class MediaFileRisk {
     kDecoderFault,
 };
 
+struct MediaHeader;
+
 // What opening the file would risk. kNone for a file that cannot be read as
-// a disk file: the graph judges it.
-MediaFileRisk RiskOfOpening(const wchar_t* path);
+// a disk file: the graph judges it. With header, also what its header says
+// (nothing for such a file).
+MediaFileRisk RiskOfOpening(const wchar_t* path, MediaHeader* header = nullptr);

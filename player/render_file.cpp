@@ -11,6 +11,7 @@
 
 #include "address_margin.h"
 #include "media_file_check.h"
+#include "media_header.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
@@ -338,7 +339,8 @@ int VelmoraRenderFile(LuaState state)
     // good in RenderFile when the new graph cannot make them.
     const bool room = RoomForAGraph();
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const MediaFileRisk risk = usable && room ? RiskOfOpening(path) : MediaFileRisk::kNone;
+    MediaHeader header;
+    const MediaFileRisk risk = usable && room ? RiskOfOpening(path, &header) : MediaFileRisk::kNone;
     const bool rendered = usable && room && risk == MediaFileRisk::kNone &&
                           SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
 
@@ -353,6 +355,7 @@ int VelmoraRenderFile(LuaState state)
     // The graph remembers the last file's position across files: start the
     // new one at its beginning.
     Traced(SetGraphPosition(record, 0), "the seek to the start of a new file");
+    TakeFileTiming(record, &header);
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
