@@ -82,6 +82,8 @@ const FileCase kFiles[] = {
     {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
     {"mpeg4-322x240.mp4", "322x240", "-c:v mpeg4", VideoCodec::kOther, false},
     {"vp8-322x240.webm", "322x240", "-c:v libvpx", VideoCodec::kOther, false},
+    {"h264-320x240-fragmented.mp4", "320x240", "-c:v libx264 -movflags frag_keyframe+empty_moov", VideoCodec::kH264,
+     false},
     // A sound track beside the picture is not a video stream.
     {"h264-aac-854x480.mp4", "854x480", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
 };
