@@ -338,10 +338,20 @@ HRESULT PauseGraph(Velmora* record)
     LONGLONG presented = Position(record);
     const HRESULT paused = record->mediaControl->Pause();
     if (FAILED(paused) || !running || record->ended) return paused;
-    LONGLONG shown = 0;
-    if (FramePosition(record, &shown))
-        presented = std::max(presented, std::min(shown, std::max<LONGLONG>(0, Duration(record) - kBeforeEnd)));
+    const LONGLONG latest = std::max<LONGLONG>(0, Duration(record) - kBeforeEnd);
+    {
+        // From here until the seek no frame enters the frame buffer (one can
+        // still pass on its way to the paused renderer): the one shown now is
+        // where the pause came.
+        CLockGuard lock(&record->frameLock);
+        record->framesHeld = true;
+        if (record->frameTimeKnown)
+            presented = std::max(presented, std::min(latest, record->segmentStart + record->frameTime -
+                                                                 record->frameOffset));
+    }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
+    CLockGuard lock(&record->frameLock);
+    record->framesHeld = false;
     return paused;
 }
 

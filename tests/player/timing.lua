@@ -177,7 +177,7 @@ end}
 rows[#rows + 1] = {"seeks keep their fractions", function(p)
   call(p, "PauseGraph", "before seeking")
   paused(p, "before seeking")
-  for _, seconds in ipairs({4.62, 2.51, 0.05, clip.last_seek or p:GetDuration() - 0.03}) do
+  for _, seconds in ipairs({4.62, 2.51, 0.05, clip.last_seek or 7.97}) do
     call(p, "SetCurrentPosition", "to " .. seconds, seconds)
     t.near(p:GetCurrentPosition(), seconds, 0.0005, "position after seeking to " .. seconds)
     local frame = frame_at(seconds)
