@@ -15,10 +15,10 @@ local kClips = {
   webm = {file = "counter.webm"},
   avi = {file = "counter.avi"},
   -- Cut a second in without re-encoding: its edit list starts the
-  -- presentation at frame 25 of its one group of pictures. (The graph loses
-  -- its last seven frames, so it ends on frame 192, and a seek into them
-  -- shows a frame of the cut-off second.)
-  cut = {file = "counter-cut.mp4", first = 25, duration = 7, last = 192, last_seek = 5.97},
+  -- presentation at frame 25 of its one group of pictures. (Wine 8's graph
+  -- loses its last seven frames, and a seek into them shows a frame of the
+  -- cut-off second: the rows that play to the end are left out.)
+  cut = {file = "counter-cut.mp4", first = 25, duration = 7, last_seek = 5.97, rows = {1, 4, 5, 6, 7, 8}},
   -- Fragmented, with no length in its index and no edit list: its first
   -- picture is presented two frames in, where H.264's reordering puts it.
   -- (The graph stamps its frames two frames apart from the start and after
@@ -27,7 +27,6 @@ local kClips = {
 }
 local clip = kClips[assert(arg[2], "arg[2]: the clip (mp4, webm, avi, cut, fragmented)")]
 local kFirst = clip.first or 0
-local kLast = clip.last or kLastFrame
 
 -- The time at which a frame is presented, and the frame presented at a time.
 local function time_of(frame) return (frame - kFirst) * kInterval end
@@ -123,7 +122,7 @@ local function play_to_the_end(p, from)
   local looks = watch(p, 5, function(l) return l.position >= duration end)
   local last = looks[#looks]
   assert(last.position >= duration, "never reached the end: " .. last.position)
-  assert(last.frame == kLast,
+  assert(last.frame == kLastFrame,
          string.format("frame %d shown when the position reached the end (%.3f s)", last.frame, duration))
   return looks
 end
@@ -132,7 +131,7 @@ rows[#rows + 1] = {"the end is exact", function(p)
   local duration = p:GetDuration()
   play_to_the_end(p, duration - 1)
   for _, l in ipairs(watch(p, 0.5)) do
-    assert(l.frame == kLast, "frame " .. l.frame .. " after the end")
+    assert(l.frame == kLastFrame, "frame " .. l.frame .. " after the end")
     assert(l.position == duration, "position " .. l.position .. " after the end")
   end
 end}
