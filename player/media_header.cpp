@@ -232,10 +232,75 @@ uint64_t FirstSampleEnd(Walker& walker, const Box& stbl)
     return firstChunk + firstSize;
 }
 
-// One track: its video streams, and whether its first sample is missing.
-void ReadTrack(Walker& walker, const Box& trak, MediaHeader* header)
+// Units of 100 ns in a count of ticks of a time scale, held within 64 bits.
+int64_t ReferenceTime(int64_t ticks, uint32_t scale)
 {
-    Box mdia, minf, stbl, stsd;
+    constexpr int64_t kPerSecond = 10000000;
+    if (scale == 0) return 0;
+    const int64_t seconds = ticks / scale;
+    if (seconds > INT64_MAX / kPerSecond) return INT64_MAX;
+    if (seconds < -(INT64_MAX / kPerSecond)) return -INT64_MAX;
+    return seconds * kPerSecond + (ticks % scale) * kPerSecond / scale;
+}
+
+// A field of 32 bits, or of 64 in a box of version 1.
+uint64_t Field(const uint8_t* bytes, bool wide)
+{
+    return wide ? uint64_t(BigEndian(bytes, 4)) << 32 | BigEndian(bytes + 4, 4) : BigEndian(bytes, 4);
+}
+
+// The time scale of a movie or media header ("mvhd", "mdhd": version and
+// flags, two times, then the scale); 0 when it cannot be read.
+uint32_t TimeScale(Walker& walker, const Box& header)
+{
+    uint8_t bytes[24];
+    if (header.end - header.payload < 24 || !walker.ReadExactly(header.payload, bytes, 24)) return 0;
+    return BigEndian(bytes + (bytes[0] == 1 ? 20 : 12), 4);
+}
+
+// Where the track's presentation starts in its media, by its edit list
+// ("edts"/"elst": version and flags, a count, then per edit a duration in
+// the movie's scale, a media time in the track's, -1 for an empty edit, and
+// a rate): the first edit's media time less the empty edits before it. 0
+// without an edit list.
+int64_t EditStart(Walker& walker, const Box& trak, uint32_t movieScale, uint32_t mediaScale)
+{
+    constexpr uint32_t kMaxEdits = 64;
+    Box edts, elst;
+    uint8_t bytes[20];
+    if (!FindBox(walker, trak.payload, trak.end, FourCc("edts"), &edts) ||
+        !FindBox(walker, edts.payload, edts.end, FourCc("elst"), &elst) || !walker.ReadExactly(elst.payload, bytes, 8))
+        return 0;
+    const bool wide = bytes[0] == 1;
+    const uint64_t entrySize = wide ? 20 : 12;
+    const uint32_t count = std::min(BigEndian(bytes + 4, 4), kMaxEdits);
+    int64_t empty = 0;
+    for (uint32_t i = 0; i < count && walker.Spend(); i++) {
+        const uint64_t at = elst.payload + 8 + i * entrySize;
+        if (at + entrySize > elst.end || !walker.ReadExactly(at, bytes, size_t(entrySize))) return 0;
+        const int64_t duration = int64_t(Field(bytes, wide) & INT64_MAX);
+        const uint64_t time = Field(bytes + (wide ? 8 : 4), wide);
+        const int64_t mediaTime = wide ? int64_t(time) : int64_t(int32_t(uint32_t(time)));
+        if (mediaTime != -1) return ReferenceTime(mediaTime, mediaScale) - ReferenceTime(empty, movieScale);
+        empty += duration;
+    }
+    return 0;
+}
+
+// A track's number and its media's time scale, which its fragments need.
+struct TrackScale {
+    uint32_t id = 0;
+    uint32_t scale = 0;
+    uint32_t defaultDuration = 0;  // from the fragments' defaults ("trex")
+};
+
+// One track: its video streams, whether its first sample is missing, where
+// its presentation starts, and its number ("tkhd": version and flags, two
+// times, the number) with its time scale.
+void ReadTrack(Walker& walker, const Box& trak, uint32_t movieScale, MediaHeader* header,
+               std::vector<TrackScale>* tracks)
+{
+    Box mdia, mdhd, minf, stbl, stsd, tkhd;
     if (!FindBox(walker, trak.payload, trak.end, FourCc("mdia"), &mdia)) return;
     const uint32_t handler = HandlerType(walker, mdia);
     // Tracks of other kinds (text, timecodes) are not decoded into a stream.
@@ -244,8 +309,123 @@ void ReadTrack(Walker& walker, const Box& trak, MediaHeader* header)
         !FindBox(walker, minf.payload, minf.end, FourCc("stbl"), &stbl))
         return;
     if (FirstSampleEnd(walker, stbl) > walker.fileSize) header->cutShort = true;
+    const uint32_t mediaScale =
+        FindBox(walker, mdia.payload, mdia.end, FourCc("mdhd"), &mdhd) ? TimeScale(walker, mdhd) : 0;
+    uint8_t id[24];
+    if (FindBox(walker, trak.payload, trak.end, FourCc("tkhd"), &tkhd) && tkhd.end - tkhd.payload >= 24 &&
+        walker.ReadExactly(tkhd.payload, id, 24))
+        tracks->push_back({BigEndian(id + (id[0] == 1 ? 20 : 12), 4), mediaScale});
+    const bool firstVideo = header->videoStreams.empty();
     if (handler == FourCc("vide") && FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
         ReadSampleDescriptions(walker, stsd, TrackTurn(walker, trak), &header->videoStreams);
+    if (firstVideo && !header->videoStreams.empty())
+        header->videoEditStart = EditStart(walker, trak, movieScale, mediaScale);
+    if (handler == FourCc("soun") && !header->hasSound) {
+        header->hasSound = true;
+        header->soundEditStart = EditStart(walker, trak, movieScale, mediaScale);
+    }
+}
+
+// Flags of a track fragment's header ("tfhd") and of a run of its samples
+// ("trun") that say which fields follow.
+constexpr uint32_t kBaseOffset = 0x1, kDescriptionIndex = 0x2, kDefaultDuration = 0x8;
+constexpr uint32_t kDataOffset = 0x1, kFirstFlags = 0x4, kDurations = 0x100, kSizes = 0x200, kFlags = 0x400,
+                   kCompositionOffsets = 0x800;
+
+// The latest end of a track fragment's samples, in ticks of its track's
+// scale: from the decoding time of its first sample ("tfdt"), and each
+// sample's duration (its own or the default) and composition offset. False
+// when the fragment cannot be read.
+bool FragmentEnd(Walker& walker, const Box& traf, const std::vector<TrackScale>& tracks, const TrackScale** track,
+                 int64_t* end)
+{
+    Box tfhd, tfdt, trun;
+    uint8_t bytes[16];
+    if (!FindBox(walker, traf.payload, traf.end, FourCc("tfhd"), &tfhd) || tfhd.end - tfhd.payload < 8 ||
+        !walker.ReadExactly(tfhd.payload, bytes, 8))
+        return false;
+    const uint32_t headerFlags = BigEndian(bytes, 4) & 0xFFFFFF;
+    const uint32_t id = BigEndian(bytes + 4, 4);
+    *track = nullptr;
+    for (const TrackScale& known : tracks)
+        if (known.id == id) *track = &known;
+    if (!*track) return false;
+    uint32_t defaultDuration = (*track)->defaultDuration;
+    const uint64_t at = tfhd.payload + 8 + (headerFlags & kBaseOffset ? 8 : 0) + (headerFlags & kDescriptionIndex ? 4 : 0);
+    if (headerFlags & kDefaultDuration) {
+        if (at + 4 > tfhd.end || !walker.ReadExactly(at, bytes, 4)) return false;
+        defaultDuration = BigEndian(bytes, 4);
+    }
+    if (!FindBox(walker, traf.payload, traf.end, FourCc("tfdt"), &tfdt) || !walker.ReadExactly(tfdt.payload, bytes, 4))
+        return false;
+    const bool wide = bytes[0] == 1;
+    if (tfdt.end - tfdt.payload < (wide ? 12u : 8u) || !walker.ReadExactly(tfdt.payload + 4, bytes, wide ? 8 : 4))
+        return false;
+    int64_t decode = int64_t(Field(bytes, wide) & (INT64_MAX >> 1));
+    int64_t latest = decode;
+    for (uint64_t in = traf.payload; ReadBox(walker, in, traf.end, &trun); in = trun.end) {
+        if (trun.type != FourCc("trun")) continue;
+        if (trun.end - trun.payload < 8 || !walker.ReadExactly(trun.payload, bytes, 8)) return false;
+        const uint32_t flags = BigEndian(bytes, 4) & 0xFFFFFF;
+        const bool signedOffsets = bytes[0] == 1;
+        const uint32_t count = BigEndian(bytes + 4, 4);
+        uint64_t sample = trun.payload + 8 + (flags & kDataOffset ? 4 : 0) + (flags & kFirstFlags ? 4 : 0);
+        const uint64_t fields = (flags & kDurations ? 4 : 0) + (flags & kSizes ? 4 : 0) + (flags & kFlags ? 4 : 0) +
+                                (flags & kCompositionOffsets ? 4 : 0);
+        // Every sample's fields lie inside the run.
+        if (sample > trun.end || (fields && count > (trun.end - sample) / fields)) return false;
+        if (!fields) {
+            decode += int64_t(std::min<uint64_t>(uint64_t(count) * defaultDuration, INT64_MAX >> 2));
+            latest = std::max(latest, decode);
+            continue;
+        }
+        for (uint32_t i = 0; i < count; i++, sample += fields) {
+            if (!walker.Spend() || !walker.ReadExactly(sample, bytes, size_t(fields))) return false;
+            const uint8_t* field = bytes;
+            const uint32_t duration = flags & kDurations ? BigEndian(field, 4) : defaultDuration;
+            field += (flags & kDurations ? 4 : 0) + (flags & kSizes ? 4 : 0) + (flags & kFlags ? 4 : 0);
+            const uint32_t offset = flags & kCompositionOffsets ? BigEndian(field, 4) : 0;
+            latest = std::max(latest, decode + (signedOffsets ? int64_t(int32_t(offset)) : int64_t(offset)) + duration);
+            decode += duration;
+        }
+    }
+    *end = latest;
+    return true;
+}
+
+// A fragmented file's length: its fragments' header's ("mvex"/"mehd"), else
+// the latest end of the samples of the fragments ("moof") after the index.
+int64_t FragmentedDuration(Walker& walker, const Box& moov, const Box& mvex, uint32_t movieScale,
+                           std::vector<TrackScale> tracks)
+{
+    Box box;
+    uint8_t bytes[16];
+    if (FindBox(walker, mvex.payload, mvex.end, FourCc("mehd"), &box) && walker.ReadExactly(box.payload, bytes, 4)) {
+        const bool wide = bytes[0] == 1;
+        if (box.end - box.payload >= (wide ? 12u : 8u) && walker.ReadExactly(box.payload + 4, bytes, wide ? 8 : 4) &&
+            Field(bytes, wide) > 0)
+            return ReferenceTime(int64_t(Field(bytes, wide) & (INT64_MAX >> 1)), movieScale);
+    }
+    // Each track's default sample duration ("trex": version and flags, the
+    // track's number, a description index, the duration).
+    for (uint64_t at = mvex.payload; ReadBox(walker, at, mvex.end, &box); at = box.end) {
+        if (box.type != FourCc("trex") || box.end - box.payload < 16 || !walker.ReadExactly(box.payload, bytes, 16))
+            continue;
+        for (TrackScale& track : tracks)
+            if (track.id == BigEndian(bytes + 4, 4)) track.defaultDuration = BigEndian(bytes + 12, 4);
+    }
+    int64_t duration = 0;
+    for (uint64_t at = moov.end; ReadBox(walker, at, walker.fileSize, &box); at = box.end) {
+        if (box.type != FourCc("moof")) continue;
+        Box traf;
+        for (uint64_t in = box.payload; ReadBox(walker, in, box.end, &traf); in = traf.end) {
+            const TrackScale* track = nullptr;
+            int64_t end = 0;
+            if (traf.type == FourCc("traf") && FragmentEnd(walker, traf, tracks, &track, &end))
+                duration = std::max(duration, ReferenceTime(end, track->scale));
+        }
+    }
+    return duration;
 }
 
 // The top-level boxes up to the index, then its tracks. A file that starts
@@ -268,9 +448,14 @@ MediaHeader ReadIso(Walker& walker)
         header.cutShort = typed;
         return header;
     }
-    Box trak;
+    Box mvhd, mvex, trak;
+    const uint32_t movieScale =
+        FindBox(walker, box.payload, box.end, FourCc("mvhd"), &mvhd) ? TimeScale(walker, mvhd) : 0;
+    std::vector<TrackScale> tracks;
     for (uint64_t in = box.payload; ReadBox(walker, in, box.end, &trak); in = trak.end)
-        if (trak.type == FourCc("trak")) ReadTrack(walker, trak, &header);
+        if (trak.type == FourCc("trak")) ReadTrack(walker, trak, movieScale, &header, &tracks);
+    if (FindBox(walker, box.payload, box.end, FourCc("mvex"), &mvex))
+        header.fragmentedDuration = FragmentedDuration(walker, box, mvex, movieScale, tracks);
     return header;
 }
 

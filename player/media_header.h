@@ -48,6 +48,17 @@ struct MediaHeader {
     // An MPEG transport stream: 188-byte packets (192 with a time code before
     // each, as cameras write them), each starting with the sync byte.
     bool transportStream = false;
+    // ISO files: how far into its media the first video and the first sound
+    // track begin to be presented, by their edit lists, in units of 100 ns:
+    // the first edit's media time less the empty edits before it. 0 for a
+    // track without an edit list.
+    int64_t videoEditStart = 0;
+    int64_t soundEditStart = 0;
+    bool hasSound = false;
+    // A fragmented ISO file's length in units of 100 ns, from its fragments
+    // (the latest end of a track's samples) or its fragment header; 0 for
+    // other files.
+    int64_t fragmentedDuration = 0;
 };
 
 // Copies up to size bytes from offset into buffer; gives how many it copied

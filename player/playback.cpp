@@ -5,6 +5,7 @@
 
 #include "address_margin.h"
 #include "graph.h"
+#include "media_header.h"
 #include "module_entry.h"
 #include "platform.h"
 #include "trace.h"
@@ -21,22 +22,23 @@ constexpr LONG kStateTimeoutMs = 10;
 constexpr DWORD kPrerollTimeoutMs = 1000;
 constexpr DWORD kPrerollPollMs = 5;
 
-// Under Wine a run's stream time begins up to this long after RunGraph
-// starts it (Wine's own Run waits 200 ms). The grabber takes each frame as
-// the renderer lets the one before go, so the frame shown when the run
-// starts stays this long (one frame at 25 fps), and as much longer as its
-// stamp is late: the lead is that much shorter.
+// Under Wine a run's stream time begins this long after RunGraph starts it
+// (Wine's own Run waits 200 ms), less the streams' stamp delay. The grabber
+// takes each frame as the renderer lets the one before go, so the frame shown
+// when the run starts stays this long (one frame at 25 fps).
 constexpr LONGLONG kRunLead = 40 * 10000;
 
 // Until the graph signals its end, a running position stays this far before
 // the duration, so that a script testing for the end does not see it early.
 constexpr LONGLONG kBeforeEnd = 10000;
 
-// How far past the duration the run's clock tells the end of a graph that
-// does not signal it.
+// How far past the duration the run's clock tells the end of a sound-only
+// graph that does not signal it.
 constexpr LONGLONG kEndGrace = 1000 * 10000;
 
-// Reads the graph's queued events, noting the end of its streams.
+// Reads the graph's queued events, noting the end of its streams: with the
+// graph's default handling cancelled, each renderer signals its own end, and
+// the main video renderer's tells it.
 void NoteEvents(Velmora* record)
 {
     ComPtr<IMediaEvent> events;
@@ -47,7 +49,9 @@ void NoteEvents(Velmora* record)
     LONG_PTR first = 0;
     LONG_PTR second = 0;
     while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
-        if (code == EC_COMPLETE) record->ended = true;
+        if (code == EC_COMPLETE &&
+            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer)))
+            record->ended = true;
         events->FreeEventParams(code, first, second);
     }
 }
@@ -67,14 +71,21 @@ bool ClockTime(Velmora* record, ComPtr<IMediaFilter>* filter, REFERENCE_TIME* no
 }
 
 // Under Wine, the stream time of the current run as a position, which the
-// sound follows. False when the module did not choose the run's start.
+// sound follows (its stamps late by soundOffset). False when the module did not choose the run's start.
 bool RunPosition(Velmora* record, LONGLONG* position)
 {
     ComPtr<IMediaFilter> filter;
     REFERENCE_TIME now = 0;
     if (!RunningOnWine() || !record->runTimed || !ClockTime(record, &filter, &now)) return false;
-    *position = record->segmentStart + std::max<LONGLONG>(0, now - record->runClockStart);
+    *position = record->segmentStart + std::max<LONGLONG>(0, now - record->runClockStart - record->soundOffset);
     return true;
+}
+
+LONGLONG Duration(Velmora* record)
+{
+    LONGLONG duration = 0;
+    if (record->fileDuration > 0) return record->fileDuration;
+    return SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) ? duration : 0;
 }
 
 bool FrameArrived(Velmora* record)
@@ -83,19 +94,21 @@ bool FrameArrived(Velmora* record)
     return record->frameTimeKnown;
 }
 
+// The time of the frame in the frame buffer; false before the first frame
+// since the last seek.
+bool FramePosition(Velmora* record, LONGLONG* position)
+{
+    CLockGuard lock(&record->frameLock);
+    if (record->frameTimeKnown) *position = record->segmentStart + record->frameTime - record->frameOffset;
+    return record->frameTimeKnown;
+}
+
 // The position of what a running graph presents: the time of the frame in
 // the frame buffer, else the run's stream time. False when only the graph
 // can tell.
 bool PresentedPosition(Velmora* record, LONGLONG* position)
 {
-    {
-        CLockGuard lock(&record->frameLock);
-        if (record->frameTimeKnown) {
-            *position = record->segmentStart + record->frameTime - record->frameOffset;
-            return true;
-        }
-    }
-    return RunPosition(record, position);
+    return FramePosition(record, position) || RunPosition(record, position);
 }
 
 // Where playback is: while running, what is presented; the duration once
@@ -104,15 +117,17 @@ bool PresentedPosition(Velmora* record, LONGLONG* position)
 LONGLONG Position(Velmora* record)
 {
     NoteEvents(record);
-    LONGLONG duration = 0;
-    if (FAILED(record->mediaSeeking->GetDuration(&duration)) || duration <= 0) return 0;
+    const LONGLONG duration = Duration(record);
+    if (duration <= 0) return 0;
     OAFilterState state = State_Stopped;
     const bool running = SUCCEEDED(record->mediaControl->GetState(0, &state)) && state == State_Running;
-    // Wine 10's graph never signals the end of an AVI: the run's clock well
-    // past the duration tells it too (a decoder on a busy machine can run
-    // behind the clock, and its last frames still come).
+    // Wine 10's sound renderer can wait for ever on a sample stamped before a
+    // seek point (an AVI's MP3 chunk that starts before it), and then never
+    // ends: without a picture to tell the end, the run's clock well past the
+    // duration tells it.
     LONGLONG streamed = 0;
-    if (running && RunPosition(record, &streamed) && streamed >= duration + kEndGrace) record->ended = true;
+    if (running && !record->endByPicture && RunPosition(record, &streamed) && streamed >= duration + kEndGrace)
+        record->ended = true;
     if (record->ended) return duration;
     LONGLONG position = 0;
     if (running && PresentedPosition(record, &position))
@@ -120,6 +135,21 @@ LONGLONG Position(Velmora* record)
     else
         record->mediaSeeking->GetCurrentPosition(&position);
     return std::max<LONGLONG>(0, std::min(position, duration));
+}
+
+// Stops the graph with the frame buffer as it is: a stop releases the frame
+// the renderer held, and the next one, already on its way, would reach the
+// frame buffer though it is never presented.
+HRESULT StopKeepingFrame(Velmora* record)
+{
+    {
+        CLockGuard lock(&record->frameLock);
+        record->framesHeld = true;
+    }
+    const HRESULT stopped = record->mediaControl->Stop();
+    CLockGuard lock(&record->frameLock);
+    record->framesHeld = false;
+    return stopped;
 }
 
 // Waits, at most kPrerollTimeoutMs, until the graph just paused holds its
@@ -136,22 +166,21 @@ void AwaitPreroll(Velmora* record)
         Sleep(kPrerollPollMs);
 }
 
-// Under Wine, runs the paused graph with its stream time beginning at most
-// kRunLead from now: Wine's own Run begins it 200 ms later and reports a
-// position counted from before that. Every run under Wine begins at the
-// start of a segment (a pause or a stop seeks).
+// Under Wine, runs the paused graph so that its first frame is due kRunLead
+// from now: Wine's own Run begins 200 ms later and reports a position counted
+// from before that. The stream time begins earlier by the frames' stamp
+// delay, but never so early that the sound's first sample is already late
+// (the sound renderer would drop its start). Every run under Wine begins at
+// the start of a segment (a pause or a stop seeks).
 HRESULT RunFromNow(Velmora* record)
 {
     ComPtr<IMediaFilter> filter;
     REFERENCE_TIME now = 0;
     record->runTimed = ClockTime(record, &filter, &now);
     if (!record->runTimed) return record->mediaControl->Run();
-    LONGLONG offset = 0;
-    {
-        CLockGuard lock(&record->frameLock);
-        offset = record->frameOffset;
-    }
-    record->runClockStart = now + std::max<LONGLONG>(0, kRunLead - offset);
+    const LONGLONG delay =
+        record->hasVideo ? std::min(record->frameOffset, record->soundOffset + kRunLead) : record->soundOffset;
+    record->runClockStart = now + kRunLead - delay;
     return filter->Run(record->runClockStart);
 }
 
@@ -182,7 +211,7 @@ HRESULT StopGraph(Velmora* record)
 {
     if (!RunningOnWine()) return record->mediaControl->Stop();
     const LONGLONG position = Position(record);
-    const HRESULT stopped = record->mediaControl->Stop();
+    const HRESULT stopped = StopKeepingFrame(record);
     if (SUCCEEDED(stopped)) Traced(SetGraphPosition(record, position), "seek to where the stop came");
     return stopped;
 }
@@ -283,7 +312,7 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
     const bool known = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before));
     if (known && before == State_Stopped) return SetGraphPosition(record, position);
 
-    const HRESULT stopped = record->mediaControl->Stop();
+    const HRESULT stopped = StopKeepingFrame(record);
     if (FAILED(stopped)) return stopped;
     const HRESULT moved = SetGraphPosition(record, position);
     if (known && before == State_Running)
@@ -297,16 +326,32 @@ HRESULT SeekGraph(Velmora* record, LONGLONG position)
 // played since the last seek, not only this run's: after four seconds of play
 // with a pause each second it reports 1, 3, 6 and 10 s, and Stop rewinds to
 // that. So under Wine a pause from running is followed by a seek, paused, to
-// the position presented when it paused. A graph at its end is left there.
+// the position presented when it paused: the frame in the frame buffer once
+// paused, since a frame can come while the pause is on its way (and Wine 10's
+// graph, paused after a seek, may bring the frame of the new position only
+// when it runs). A graph at its end is left there.
 HRESULT PauseGraph(Velmora* record)
 {
     if (!RunningOnWine()) return record->mediaControl->Pause();
     OAFilterState before = State_Stopped;
     const bool running = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &before)) && before == State_Running;
-    const LONGLONG presented = Position(record);
+    LONGLONG presented = Position(record);
     const HRESULT paused = record->mediaControl->Pause();
     if (FAILED(paused) || !running || record->ended) return paused;
+    const LONGLONG latest = std::max<LONGLONG>(0, Duration(record) - kBeforeEnd);
+    {
+        // From here until the seek no frame enters the frame buffer (one can
+        // still pass on its way to the paused renderer): the one shown now is
+        // where the pause came.
+        CLockGuard lock(&record->frameLock);
+        record->framesHeld = true;
+        if (record->frameTimeKnown)
+            presented = std::max(presented, std::min(latest, record->segmentStart + record->frameTime -
+                                                                 record->frameOffset));
+    }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
+    CLockGuard lock(&record->frameLock);
+    record->framesHeld = false;
     return paused;
 }
 
@@ -376,7 +421,10 @@ int VelmoraGetBalance(LuaState state)
 
 int VelmoraGetDuration(LuaState state)
 {
-    return GetTime(state, &IMediaSeeking::GetDuration);
+    Velmora* record = CheckedRecord(state);
+    if (!record) return 0;
+    HostOf(state)->PushFloat(ReferenceTimeToSeconds(Duration(record)));
+    return 1;
 }
 
 int VelmoraGetCurrentPosition(LuaState state)
@@ -417,11 +465,9 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
     const HRESULT moved = record->mediaSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                                              AM_SEEKING_NoPositioning);
     ForgetEnd(record);
-    CLockGuard lock(&record->frameLock);
     record->segmentStart = position;
+    CLockGuard lock(&record->frameLock);
     record->frameTimeKnown = false;
-    // The first frame from the start tells the offset again (a new file's own).
-    if (position == 0) record->frameOffset = 0;
     return moved;
 }
 
@@ -430,10 +476,37 @@ int VelmoraSetCurrentPosition(LuaState state)
 {
     Velmora* record = CheckedRecord(state, {kHostTypeNumber});
     if (!record) return 0;
-    LONGLONG duration = -1;
-    if (FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
+    LONGLONG duration = record->fileDuration;
+    if (duration <= 0 && FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
     LONGLONG position = 0;
     if (!SeekTarget(HostOf(state)->ArgFloat(2), duration, &position) || FAILED(SeekGraph(record, position)))
         HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
     return 0;
+}
+
+void TakeFileTiming(Velmora* record, const MediaHeader* header)
+{
+    // Wine's splitter does not apply an edit list; another platform's does.
+    const bool late = header && RunningOnWine();
+    record->frameOffset = late ? header->videoEditStart : 0;
+    record->soundOffset = late ? (header->hasSound ? header->soundEditStart : header->videoEditStart) : 0;
+    // A fragmented file's graph can take its length from its last fragment's
+    // start, and stop there: the stop goes to the file's own end.
+    record->fileDuration = 0;
+    LONGLONG duration = 0;
+    if (header && SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) && header->fragmentedDuration > duration) {
+        record->fileDuration = header->fragmentedDuration;
+        LONGLONG stop = record->fileDuration;
+        Traced(record->mediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop,
+                                                  AM_SEEKING_AbsolutePositioning),
+               "the stop at the end of a fragmented file");
+    }
+    ComPtr<IMediaEvent> events;
+    record->endByPicture = false;
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))))
+        return;
+    if (record->hasVideo)
+        record->endByPicture = SUCCEEDED(Traced(events->CancelDefaultHandling(EC_COMPLETE), "CancelDefaultHandling"));
+    else
+        Traced(events->RestoreDefaultHandling(EC_COMPLETE), "RestoreDefaultHandling");
 }

@@ -12,9 +12,11 @@
 
 #include "address_margin.h"
 #include "media_file_check.h"
+#include "media_header.h"
 #include "filter_classes.h"
 #include "graph.h"
 #include "graph_colour.h"
+#include "load_steps.h"
 #include "module_entry.h"
 #include "script_path.h"
 #include "trace.h"
@@ -401,16 +403,20 @@ int VelmoraRenderFile(LuaState state)
 {
     Velmora* record = CheckedRecord(state, {kHostTypeString});
     if (!record) return 0;
+    LoadSteps steps;
 
     // A path that does not fit, or does not convert, renders nothing rather
     // than a truncated or unterminated name. A device or pipe (a serial
     // port, a terminal, a FIFO) is never read: a read can wait for ever.
     wchar_t path[kScriptPathCharacters];
     const bool usable = PathFromScript(HostOf(state)->ArgString(2), path) && !OpensAsDevice(path);
+    steps.Mark("path");
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
+    steps.Mark("stop_old");
     EmptyGraph(record->graphBuilder);
+    steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for
     // good in RenderFile when the new graph cannot make them.
@@ -418,10 +424,13 @@ int VelmoraRenderFile(LuaState state)
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
     const MediaHeader header = usable && room ? ReadMediaFileHeader(path) : MediaHeader{};
     const MediaFileRisk risk = RiskOfOpening(header);
+    steps.Mark("room_header");
     const bool rendered =
         usable && room && risk == MediaFileRisk::kNone && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
+    steps.Mark("RenderFile");
 
     record->hasVideo = RouteVideoToGrabber(record, header);
+    steps.Mark("grabber");
     if (record->hasVideo) RecordGeometry(record, header);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
     // header tells; Wine 10's may leave its pin free.
@@ -433,12 +442,17 @@ int VelmoraRenderFile(LuaState state)
     // sound, so they would hand every frame on at once: give the whole graph
     // the clock of its new filters.
     Traced(record->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource");
+    steps.Mark("geometry_clock");
     // The graph remembers the last file's position across files: start the
     // new one at its beginning.
     Traced(SetGraphPosition(record, 0), "the seek to the start of a new file");
+    steps.Mark("seek_0");
+    TakeFileTiming(record, &header);
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
+    steps.Mark("timing_levels");
+    if (rendered) steps.Print(path);
     // Last: the reports can raise a Lua error, which would skip what follows them.
     if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
     if (videoLost) HostOf(state)->PrintMessage(kVideoLost);

@@ -31,9 +31,9 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // or running, and that call reads the frame geometry and writes frameBuffer.
 // frameLock guards exactly that shared part:
 //   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
-//   - frameTime, frameTimeKnown and frameOffset, noted by the callback with
-//     each frame and reset by every seek on the scripting thread, and
-//     segmentStart, which every seek sets and the callback reads;
+//   - frameTime and frameTimeKnown, noted by the callback with each frame
+//     and reset by every seek on the scripting thread, and framesHeld, set
+//     by the scripting thread while it stops the graph;
 //   - frameCount, raised by the callback after each frame it wrote (read
 //     without the lock by RenderVideo, to skip the lock and the upload
 //     when no frame came since the last one);
@@ -85,17 +85,29 @@ struct Velmora {
     // (0 and 0 are the graph's own: full volume, centred).
     long volume = 0;
     long balance = 0;
-    // Times in reference time. Under frameLock: the samples of the graph's
-    // streams count from segmentStart, the position of the last seek.
+    // Times in reference time. The samples of the graph's streams count from
+    // segmentStart, the position of the last seek.
     LONGLONG segmentStart = 0;
     // Under frameLock: the time of the frame in frameBuffer, counted from
     // segmentStart, once a frame came since that seek.
     LONGLONG frameTime = 0;
     bool frameTimeKnown = false;
-    // Under frameLock: how much later than 0 the first frame from the start
-    // of the file was stamped (under Wine, H.264 with B-frames in MP4 by two
-    // frames), taken off every frame's time.
+    // Under frameLock: frames that come now are not taken into the frame
+    // buffer (the graph is being stopped).
+    bool framesHeld = false;
+    // How much later than their times Wine stamps the frames, taken off
+    // every frame's time, and the sound. Wine's splitter stamps samples with their times in
+    // the media, not in the presentation, so an ISO file's edit list (two
+    // frames for H.264 with B-frames, the encoder's delay for AAC, a cut
+    // made without re-encoding) makes its streams late by where it starts.
     LONGLONG frameOffset = 0;
+    LONGLONG soundOffset = 0;
+    // The file's length where its own header tells more than the graph does
+    // (a fragmented ISO file), else 0: the graph's.
+    LONGLONG fileDuration = 0;
+    // The end is the main video renderer's own (its EC_COMPLETE, the graph's
+    // default handling cancelled) rather than the whole graph's.
+    bool endByPicture = false;
     // The graph signalled the end of its streams (EC_COMPLETE) since the
     // last seek or run.
     bool ended = false;
@@ -119,6 +131,12 @@ Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes 
 // start, with the stop position where it was, and starts counting its
 // samples' times from there.
 HRESULT SetGraphPosition(Velmora* record, LONGLONG position);
+
+// Takes what the file's header tells of its timing (header may be null), and
+// chooses how the end of the new graph is told: by the main video
+// renderer when the graph has video, else by the graph.
+struct MediaHeader;
+void TakeFileTiming(Velmora* record, const MediaHeader* header);
 
 // The handlers of the Velmora class.
 int VelmoraNew(LuaState state);

@@ -88,6 +88,8 @@ const FileCase kFiles[] = {
     {"mjpeg-322x240.avi", "322x240", "-c:v mjpeg", VideoCodec::kOther, false},
     {"bgr-322x240.avi", "322x240", "-c:v rawvideo -pix_fmt bgr24", VideoCodec::kOther, false},
     {"png-322x240.mov", "322x240", "-c:v png", VideoCodec::kOther, false},
+    {"h264-320x240-fragmented.mp4", "320x240", "-c:v libx264 -movflags frag_keyframe+empty_moov", VideoCodec::kH264,
+     false},
     // A sound track beside the picture is not a video stream.
     {"h264-aac-854x480.mp4", "854x480", "-f lavfi -i sine -shortest -c:v libx264 -c:a aac", VideoCodec::kH264, true},
     {"h264-mp3-322x240.avi", "322x240", "-f lavfi -i sine -shortest -c:v libx264 -c:a libmp3lame", VideoCodec::kH264,
@@ -230,7 +232,9 @@ TEST(ProbeVideoStreams, TellsAnFlvFileWithVideo)
         if (!Make(c.name, "320x240", c.options, 10)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
         const MediaHeader header = Read(Load(c.name));
         ASSERT_EQ(header.videoStreams.size(), c.streams) << c.name;
-        if (c.streams) EXPECT_FALSE(HasPaddedCodedWidth(header.videoStreams[0])) << c.name;
+        if (c.streams) {
+            EXPECT_FALSE(HasPaddedCodedWidth(header.videoStreams[0])) << c.name;
+        }
     }
 }
 
@@ -406,3 +410,50 @@ TEST(HasPaddedCodedWidth, ByTheCodecsBlockWidth)
 }
 
 }  // namespace
+
+// Where an ISO file's tracks start to be presented, by their edit lists, and
+// a fragmented file's length, against what ffmpeg's muxer wrote: H.264 with
+// B-frames starts two frames into its media, AAC after its encoder's delay
+// (1024 samples), a cut made without re-encoding where the cut falls, and a
+// fragmented file whose index says no length ends with its last fragment.
+TEST(ReadMediaHeader, TellsEditStartsAndFragmentedLengths)
+{
+    const std::string sound = "-f lavfi -i sine=r=44100 -shortest -c:a aac";
+    // One group of pictures: a cut keeps every frame before it.
+    if (!Make("edits-b-frames.mp4", "320x240", sound + " -c:v libx264", 100) ||
+        !Make("edits-none.mp4", "320x240", "-c:v mpeg4", 100) ||
+        !Make("edits-fragmented.mp4", "320x240", "-c:v libx264 -g 25 -movflags frag_keyframe+empty_moov", 100) ||
+        !Make("edits-fragmented-plain.mp4", "320x240", "-c:v mpeg4 -g 25 -movflags frag_keyframe+empty_moov", 100))
+        GTEST_SKIP() << "ffmpeg could not make the clips";
+    const std::string cut = "ffmpeg -v error -y -nostdin -ss 1 -i " + Folder() + "/edits-b-frames.mp4 -c copy " +
+                            Folder() + "/edits-cut.mp4";
+    ASSERT_EQ(std::system(cut.c_str()), 0);
+
+    constexpr int64_t kFrame = 400000;     // 1/25 s
+    constexpr int64_t kAacDelay = 232199;  // 1024 samples at 44.1 kHz
+    struct Case {
+        const char* name;
+        int64_t video, sound;
+        bool hasSound;
+        int64_t fragmented;
+    };
+
+    const Case cases[] = {
+        {"edits-b-frames.mp4", 2 * kFrame, kAacDelay, true, 0},
+        {"edits-none.mp4", 0, 0, false, 0},
+        // The cut starts at the group's first frame, one second before the cut.
+        {"edits-cut.mp4", 10000000 + 2 * kFrame, -1, true, 0},
+        // Without an edit list, the first picture is presented two frames late.
+        {"edits-fragmented.mp4", 0, 0, false, 100 * kFrame + 2 * kFrame},
+        {"edits-fragmented-plain.mp4", 0, 0, false, 100 * kFrame},
+    };
+    for (const Case& c : cases) {
+        const MediaHeader header = Read(Load(c.name));
+        EXPECT_EQ(header.videoEditStart, c.video) << c.name;
+        if (c.sound >= 0) {
+            EXPECT_EQ(header.soundEditStart, c.sound) << c.name;
+        }
+        EXPECT_EQ(header.hasSound, c.hasSound) << c.name;
+        EXPECT_EQ(header.fragmentedDuration, c.fragmented) << c.name;
+    }
+}

@@ -185,6 +185,11 @@ counter -c:v libvpx -b:v 1M -c:a libvorbis counter.webm
 # Without the last option ffmpeg stamps the AVI's second frame one frame
 # late, to make room for the MP3 encoder's delay.
 counter -c:v mpeg4 -q:v 2 -c:a libmp3lame -avoid_negative_ts disabled counter.avi
+# Cut a second in without re-encoding (the MP4 is one group of pictures, so
+# an edit list starts it at frame 25), and fragmented with an index that
+# gives no length.
+ff -ss 1 -i counter.mp4 -c copy counter-cut.mp4
+ff -i counter.mp4 -c copy -movflags frag_keyframe+empty_moov counter-fragmented.mp4
 
 # Consecutive frames of solid, different colours, for torn-frame checks:
 # red, lime, blue, over and over, 90 frames in 9 seconds.

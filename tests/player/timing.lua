@@ -1,12 +1,36 @@
 -- What the position tells, against the picture it goes with: the counter
 -- clips (8 s at 25 fps with sound) show each frame's own index in binary, so
 -- the frame in the texture gives its time. Each row of the table is one
--- promise, tried on a fresh player with the clip of arg[2] (mp4, webm, avi).
+-- promise, tried on a fresh player with the clip of arg[2].
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 
 local kFps = 25
 local kInterval = 1 / kFps
 local kLastFrame = 8 * kFps - 1
+
+-- The clips: their files, the index of the frame presented at 0 and their
+-- length; and the rows that hold for them, by number, when not all.
+local kClips = {
+  mp4 = {file = "counter.mp4"},
+  webm = {file = "counter.webm"},
+  avi = {file = "counter.avi"},
+  -- Cut a second in without re-encoding: its edit list starts the
+  -- presentation at frame 25 of its one group of pictures. (Wine 8's graph
+  -- loses its last seven frames, and a seek into them shows a frame of the
+  -- cut-off second: the rows that play to the end are left out.)
+  cut = {file = "counter-cut.mp4", first = 25, duration = 7, last_seek = 5.97, rows = {1, 4, 5, 6, 7, 8}},
+  -- Fragmented, with no length in its index and no edit list: its first
+  -- picture is presented two frames in, where H.264's reordering puts it.
+  -- (The graph stamps its frames two frames apart from the start and after
+  -- a seek: only its length and its end are the module's to mend.)
+  fragmented = {file = "counter-fragmented.mp4", first = -2, duration = 8.08, rows = {2}},
+}
+local clip = kClips[assert(arg[2], "arg[2]: the clip (mp4, webm, avi, cut, fragmented)")]
+local kFirst = clip.first or 0
+
+-- The time at which a frame is presented, and the frame presented at a time.
+local function time_of(frame) return (frame - kFirst) * kInterval end
+local function frame_at(seconds) return math.floor(seconds * kFps + 1e-6) + kFirst end
 -- How long the first frame of a run may stay: one interval and 50 ms, and
 -- as much again for a script thread that is made to wait on a busy machine.
 local kLongestHold = kInterval + 0.05 + 0.06
@@ -79,14 +103,14 @@ rows[#rows + 1] = {"the position is the picture", function(p)
   local looks = watch(p, 2.5)
   local sum, n, worst = 0, 0, 0
   for _, l in ipairs(looks) do
-    local lead = l.position - l.frame * kInterval
+    local lead = l.position - time_of(l.frame)
     sum, n, worst = sum + math.abs(lead), n + 1, math.max(worst, math.abs(lead))
     assert(not l.steady or math.abs(lead) <= 0.005,
-           string.format("position %.3f while frame %d (%.3f s) is shown", l.position, l.frame, l.frame * kInterval))
+           string.format("position %.3f while frame %d (%.3f s) is shown", l.position, l.frame, time_of(l.frame)))
   end
   assert(sum / n <= 0.020, string.format("position ahead of the picture by %.1f ms on average", 1000 * sum / n))
   return string.format("mean %.1f ms, worst %.1f ms over %d looks; %d of %d frames not seen", 1000 * sum / n,
-                       1000 * worst, n, #unseen(looks, 0, looks[#looks].frame), looks[#looks].frame + 1)
+                       1000 * worst, n, #unseen(looks, kFirst, looks[#looks].frame), looks[#looks].frame + 1 - kFirst)
 end}
 
 -- The position reaches the duration once the last frame is in the texture,
@@ -120,11 +144,11 @@ rows[#rows + 1] = {"a loop loses nothing", function(p)
   local since = Host.Clock()
   local after = watch(p, 1)
   -- (The next frame too, for a script thread made to wait after the call.)
-  assert(after[1].frame <= 1, "frame " .. after[1].frame .. " shown after looping")
+  assert(after[1].frame <= kFirst + 1, "frame " .. after[1].frame .. " shown after looping")
   local hold = held(after, since)
-  assert(hold <= kLongestHold, string.format("frame 0 stayed %.0f ms after the loop", hold * 1000))
-  return string.format("frame 0 stayed %.0f ms; %d frames not seen", hold * 1000,
-                       #unseen(after, 0, after[#after].frame))
+  assert(hold <= kLongestHold, string.format("frame %d stayed %.0f ms after the loop", kFirst, hold * 1000))
+  return string.format("frame %d stayed %.0f ms; %d frames not seen", kFirst, hold * 1000,
+                       #unseen(after, kFirst, after[#after].frame))
 end}
 
 -- Running from paused goes on from the frame shown, at once.
@@ -135,7 +159,7 @@ rows[#rows + 1] = {"a resume loses nothing", function(p)
   paused(p, "after a second")
   Host.Sleep(300)
   local stopped = look(p)
-  t.near(stopped.position, stopped.frame * kInterval, 0.005, "position paused at frame " .. stopped.frame)
+  t.near(stopped.position, time_of(stopped.frame), 0.005, "position paused at frame " .. stopped.frame)
   local since = Host.Clock()
   call(p, "RunGraph", "from paused")
   local after = watch(p, 1)
@@ -152,10 +176,10 @@ end}
 rows[#rows + 1] = {"seeks keep their fractions", function(p)
   call(p, "PauseGraph", "before seeking")
   paused(p, "before seeking")
-  for _, seconds in ipairs({4.62, 2.51, 0.05, 7.97}) do
+  for _, seconds in ipairs({4.62, 2.51, 0.05, clip.last_seek or 7.97}) do
     call(p, "SetCurrentPosition", "to " .. seconds, seconds)
     t.near(p:GetCurrentPosition(), seconds, 0.0005, "position after seeking to " .. seconds)
-    local frame = math.floor(seconds * kFps)
+    local frame = frame_at(seconds)
     assert(t.wait_for(3, function() return frame_shown(p) == frame end),
            string.format("seeking to %.2f shows frame %d, not %d", seconds, frame_shown(p), frame))
   end
@@ -185,7 +209,7 @@ rows[#rows + 1] = {"a stop keeps its place", function(p)
   local after = watch(p, 0.5)
   -- (Under Wine an MP4 whose frames are stamped two frames late can start
   -- up to two frames early after a seek.)
-  assert(math.abs(after[1].frame * kInterval - kept) <= 3 * kInterval,
+  assert(math.abs(time_of(after[1].frame) - kept) <= 3 * kInterval,
          string.format("running after the stop at %.3f showed frame %d", kept, after[1].frame))
   assert(after[#after].position > kept, "the position does not move after running again")
 end}
@@ -218,12 +242,12 @@ rows[#rows + 1] = {"no file, no time", function(p)
   t.new_reports()
 end}
 
-local name = assert(arg[2], "arg[2]: the container (mp4, webm, avi)")
+local name = arg[2]
 
 local function try(row)
   local p = Velmora.New()
-  call(p, "RenderFile", name, t.path("counter." .. name))
-  t.near(p:GetDuration(), 8, 0.05, name .. " duration")
+  call(p, "RenderFile", name, t.path(clip.file))
+  t.near(p:GetDuration(), clip.duration or 8, 0.05, name .. " duration")
   local ok, result = pcall(row[2], p)
   assert(ok, string.format("%s, %s: %s", name, row[1], tostring(result)))
   print(string.format("%s, %s: %s", name, row[1], result or "ok"))
@@ -233,8 +257,10 @@ local function try(row)
 end
 
 -- arg[3], when given, is the one row to try, by its number.
+local tried = {}
+for _, number in ipairs(clip.rows or {}) do tried[number] = true end
 for number, row in ipairs(rows) do
-  if not arg[3] or tonumber(arg[3]) == number then try(row) end
+  if (arg[3] and tonumber(arg[3]) == number) or (not arg[3] and (not clip.rows or tried[number])) then try(row) end
 end
 local printed = t.new_messages()
 assert(#printed == 0, "printed: " .. tostring(printed[1]))
