@@ -17,6 +17,8 @@ local cases = {
   {"colour-hd-untagged.mp4", 1280, 720, 6}, -- BT.709 by the rule
   {"colour-mjpeg-640x360.avi", 640, 360, 6},  -- JPEG: full range
   {"colour-mjpeg-854x480.avi", 854, 480, 6},  -- converted by the platform (RGB24)
+  {"colour-av1-full.mkv", 640, 360, 6},     -- AV1 and VP9: Matroska's Colour
+  {"colour-vp9-hd601.webm", 1280, 720, 6},
   {"colour-png.mov", 640, 360, 0},          -- RGB sources stay RGB
   {"colour-qtrle.mov", 640, 360, 0},
   {"colour-gst-sd709.mp4", 640, 360, 6},

@@ -129,6 +129,12 @@ colour_h264 1280x720 bt709 untagged colour-hd-untagged.mp4
 for size in 640x360 854x480; do
   ff -f lavfi -i "$(colours "${size%x*}" "${size#*x}")" -t 1 -pix_fmt yuvj420p -c:v mjpeg -q:v 2 "colour-mjpeg-$size.avi"
 done
+# Other decoders, told only by Matroska's Colour element: full-range AV1,
+# and VP9 whose matrix is not the one its height suggests.
+ff -f lavfi -i "$(colours 640 360),scale=out_color_matrix=bt601:out_range=pc,format=yuv420p" -t 1 \
+   -c:v libaom-av1 -cpu-used 8 -colorspace smpte170m -color_range pc colour-av1-full.mkv
+ff -f lavfi -i "$(colours 1280 720),scale=out_color_matrix=bt601,format=yuv420p" -t 1 \
+   -c:v libvpx-vp9 -deadline realtime -colorspace smpte170m -color_range tv colour-vp9-hd601.webm
 ff -f lavfi -i "$(colours 640 360)" -t 1 -c:v png colour-png.mov
 ff -f lavfi -i "$(colours 640 360)" -t 1 -c:v qtrle colour-qtrle.mov
 # GStreamer's encoders and muxers, fed the same picture as PNG frames.
