@@ -10,7 +10,8 @@ set(LUA_TEST_WATCHDOG 180 CACHE STRING "Seconds a Lua test may run before the ho
 #   scripts/run-lua OPTIONS MODULE SCRIPT ARGS
 # or, with RUNNER (a script that prepares the run and then calls run-lua),
 #   RUNNER OPTIONS [MODULE] SCRIPT ARGS
-# FIXTURES names the test fixtures the run needs.
+# FIXTURES names the test fixtures the run needs. It runs on every Wine
+# (add_wine_test).
 function(lua_test)
   cmake_parse_arguments(T "" "NAME;MODULE;SCRIPT;SKIP_REGULAR_EXPRESSION" "RUNNER;OPTIONS;ARGS;FIXTURES" ${ARGN})
   if(NOT T_RUNNER)
@@ -19,15 +20,15 @@ function(lua_test)
       message(FATAL_ERROR "lua_test(${T_NAME}): MODULE is needed without a RUNNER")
     endif()
   endif()
-  add_test(NAME ${T_NAME}
-    COMMAND ${T_RUNNER} ${T_OPTIONS} ${T_MODULE} ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})
   # The suite builds before it runs; each test only runs.
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "RUN_LUA_NO_BUILD=1;RUN_LUA_WATCHDOG=${LUA_TEST_WATCHDOG}")
+  add_wine_test(NAME ${T_NAME}
+    COMMAND ${T_RUNNER} ${T_OPTIONS} ${T_MODULE} ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS}
+    ENVIRONMENT RUN_LUA_NO_BUILD=1 RUN_LUA_WATCHDOG=${LUA_TEST_WATCHDOG})
+  set_tests_properties(${WINE_TEST_NAMES} PROPERTIES TIMEOUT 600)
   if(T_FIXTURES)
-    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+    set_tests_properties(${WINE_TEST_NAMES} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   if(T_SKIP_REGULAR_EXPRESSION)
-    set_tests_properties(${T_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "${T_SKIP_REGULAR_EXPRESSION}")
+    set_tests_properties(${WINE_TEST_NAMES} PROPERTIES SKIP_REGULAR_EXPRESSION "${T_SKIP_REGULAR_EXPRESSION}")
   endif()
 endfunction()

@@ -15,7 +15,8 @@ module=$1 script=$2
 scratch="$WIN_BUILD/scratch/release"
 archives=("$scratch"/first/build/release/velmora-*.zip)
 [ ${#archives[@]} -eq 1 ] && [ -f "${archives[0]}" ] || { echo "no single release archive in $scratch/first" >&2; exit 2; }
-unpacked="$scratch/unpacked" game="$scratch/game"
+# Each Wine installs into a folder of its own.
+unpacked="$scratch/wine$WINE_VERSION/unpacked" game="$scratch/wine$WINE_VERSION/game"
 rm -rf "$unpacked" "$game"
 python3 -m zipfile -e "${archives[0]}" "$unpacked"
 folder=$(basename "${archives[0]}" .zip)
