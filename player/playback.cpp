@@ -90,17 +90,18 @@ LONGLONG Duration(Velmora* record)
 
 bool FrameArrived(Velmora* record)
 {
-    CLockGuard lock(&record->frameLock);
-    return record->frameTimeKnown;
+    CLockGuard lock(&record->frame->frameLock);
+    return record->frame->frameTimeKnown;
 }
 
 // The time of the frame in the frame buffer; false before the first frame
 // since the last seek.
 bool FramePosition(Velmora* record, LONGLONG* position)
 {
-    CLockGuard lock(&record->frameLock);
-    if (record->frameTimeKnown) *position = record->segmentStart + record->frameTime - record->frameOffset;
-    return record->frameTimeKnown;
+    CLockGuard lock(&record->frame->frameLock);
+    if (record->frame->frameTimeKnown)
+        *position = record->segmentStart + record->frame->frameTime - record->frameOffset;
+    return record->frame->frameTimeKnown;
 }
 
 // The position of what a running graph presents: the time of the frame in
@@ -143,12 +144,12 @@ LONGLONG Position(Velmora* record)
 HRESULT StopKeepingFrame(Velmora* record)
 {
     {
-        CLockGuard lock(&record->frameLock);
-        record->framesHeld = true;
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->framesHeld = true;
     }
     const HRESULT stopped = record->mediaControl->Stop();
-    CLockGuard lock(&record->frameLock);
-    record->framesHeld = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->framesHeld = false;
     return stopped;
 }
 
@@ -343,15 +344,15 @@ HRESULT PauseGraph(Velmora* record)
         // From here until the seek no frame enters the frame buffer (one can
         // still pass on its way to the paused renderer): the one shown now is
         // where the pause came.
-        CLockGuard lock(&record->frameLock);
-        record->framesHeld = true;
-        if (record->frameTimeKnown)
-            presented = std::max(presented, std::min(latest, record->segmentStart + record->frameTime -
-                                                                 record->frameOffset));
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->framesHeld = true;
+        if (record->frame->frameTimeKnown)
+            presented = std::max(
+                presented, std::min(latest, record->segmentStart + record->frame->frameTime - record->frameOffset));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
-    CLockGuard lock(&record->frameLock);
-    record->framesHeld = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->framesHeld = false;
     return paused;
 }
 
@@ -466,8 +467,8 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
                                                              AM_SEEKING_NoPositioning);
     ForgetEnd(record);
     record->segmentStart = position;
-    CLockGuard lock(&record->frameLock);
-    record->frameTimeKnown = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->frameTimeKnown = false;
     return moved;
 }
 

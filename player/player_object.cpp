@@ -1,7 +1,7 @@
 // Creation and collection of player objects, and the checks every method
 // starts with.
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
+#include "sample_callback.h"
 #include "surface.h"
 #include "trace.h"
 #include "velmora.h"
@@ -93,6 +94,8 @@ const char* CreateGraph(Velmora* record)
 }
 
 // 24-bit RGB video with a VIDEOINFOHEADER: frames arrive as bottom-up BGR.
+// The grabber keeps its own reference on the callback; without a callback
+// (no memory for it) the player plays and shows no frame.
 void SetUpGrabber(Velmora* record)
 {
     AM_MEDIA_TYPE type = {};
@@ -103,9 +106,9 @@ void SetUpGrabber(Velmora* record)
     Traced(record->sampleGrabber->SetBufferSamples(FALSE), "SetBufferSamples");
     Traced(record->sampleGrabber->SetOneShot(FALSE), "SetOneShot");
 
-    record->sampleCallback.SetOwnerLock(&record->frameLock);
-    record->sampleCallback.SetOwner(record);
-    Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, kGrabberBufferCallback), "SetCallback");
+    ComPtr<CSampleCallback> callback;
+    callback.Attach(new (std::nothrow) CSampleCallback(record->frame));
+    if (callback) Traced(record->sampleGrabber->SetCallback(callback.Get(), kGrabberBufferCallback), "SetCallback");
 }
 
 LivePlayer* Find(PlayerHandle handle)
@@ -147,18 +150,16 @@ Velmora* RecordOf(void* userData)
     return live ? live->record : nullptr;
 }
 
-// Frees a record and what it owns. The grabber may outlive the record in
-// DirectShow's hands: its callback is taken back first, and a frame still
-// being converted is waited out.
+// Frees a record and what it owns. The callback stays with the grabber,
+// which may outlive the record in DirectShow's hands and still be calling
+// it: taking it back could free it under a call on its way (Wine reads its
+// callback without a lock). Emptied of its buffer, the frame state the
+// callback keeps makes it skip every frame from then on.
 void FreeRecord(Velmora* record)
 {
-    if (record->sampleGrabber)
-        Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
-    {
-        CLockGuard lock(&record->frameLock);
-        record->sampleCallback.SetOwner(nullptr);
-        free(record->frameBuffer);
-        record->frameBuffer = nullptr;
+    if (record->frame) {
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->frameBuffer.reset();
     }
     ReleaseInterfaces(record);
     delete record;
@@ -173,9 +174,16 @@ Velmora* MakeRecord(const char** failure)
         *failure = "Velmora: Cannot allocate the player.\n";
         return nullptr;
     }
+    try {
+        record->frame = std::make_shared<FrameState>();
+    } catch (const std::bad_alloc&) {
+        FreeRecord(record);
+        *failure = "Velmora: Cannot allocate the player.\n";
+        return nullptr;
+    }
     // Cleared, so that a texture drawn before the first frame is transparent.
-    record->frameBuffer = static_cast<uint8_t*>(calloc(1, kFrameBufferBytes));
-    *failure = record->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
+    record->frame->frameBuffer.reset(new (std::nothrow) uint8_t[kFrameBufferBytes]());
+    *failure = record->frame->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
     if (*failure) {
         FreeRecord(record);
         return nullptr;
@@ -269,8 +277,12 @@ int VelmoraCollect(LuaState state)
     Forget(live);
     if (!record) return 0;
 
+    // A graph that would not stop is left whole to its own last release,
+    // which stops it: Wine refuses to take filters out of a running graph,
+    // but only after it took the clock from them, and a renderer waiting on
+    // that clock then calls through null.
     const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
-    if (record->graphBuilder) EmptyGraph(record->graphBuilder);
+    if (stopped && record->graphBuilder) EmptyGraph(record->graphBuilder);
     FreeRecord(record);
     if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;

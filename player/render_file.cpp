@@ -336,7 +336,7 @@ void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 // turn.
 void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWORD pictureY)
 {
-    const int32_t width = record->videoWidth, height = record->videoHeight;
+    const int32_t width = record->frame->videoWidth, height = record->frame->videoHeight;
     const VideoStream* stream = StreamOfSize(header, width, height);
     uint64_t aspectX = 0, aspectY = 0;
     if (pictureX && pictureY) {
@@ -348,10 +348,10 @@ void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWO
     }
     const uint64_t divisor = std::gcd(aspectX, aspectY);
     if (divisor) aspectX /= divisor, aspectY /= divisor;
-    record->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
-                             ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
-                             : ShownSize{width, height};
-    record->videoTurn = stream ? stream->turn : Turn::kNone;
+    record->frame->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
+                                    ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
+                                    : ShownSize{width, height};
+    record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
 }
 
 // The geometry and pixel format of the format the grabber accepted, under
@@ -374,27 +374,27 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
     }
     DWORD pictureX, pictureY;
     GraphPictureAspect(record, &pictureX, &pictureY);
-    CLockGuard lock(&record->frameLock);
+    CLockGuard lock(&record->frame->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;
         const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
-        record->videoYuv = yuv != nullptr;
+        record->frame->videoYuv = yuv != nullptr;
         if (yuv) {
-            record->yuvFormat = yuv->format;
-            record->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
+            record->frame->yuvFormat = yuv->format;
+            record->frame->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
         }
-        record->videoWidth = header.biWidth;
+        record->frame->videoWidth = header.biWidth;
         // A negative height is a top-down DIB; the lowest LONG has no
         // positive height and leaves the frame undrawn.
-        record->videoTopDown = header.biHeight < 0;
-        record->videoHeight = header.biHeight == LONG_MIN ? 0
-                              : header.biHeight < 0       ? -header.biHeight
-                                                          : header.biHeight;
-        record->bytesPerPixel = header.biBitCount / 8;
+        record->frame->videoTopDown = header.biHeight < 0;
+        record->frame->videoHeight = header.biHeight == LONG_MIN ? 0
+                                     : header.biHeight < 0       ? -header.biHeight
+                                                                 : header.biHeight;
+        record->frame->bytesPerPixel = header.biBitCount / 8;
         RecordShape(record, fileHeader, pictureX, pictureY);
     }
-    record->textureWidth = kTextureSide;
-    record->textureHeight = kTextureSide;
+    record->frame->textureWidth = kTextureSide;
+    record->frame->textureHeight = kTextureSide;
 }
 
 }  // namespace
@@ -434,8 +434,8 @@ int VelmoraRenderFile(LuaState state)
     if (record->hasVideo) RecordGeometry(record, header);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
     // header tells; Wine 10's may leave its pin free.
-    const bool videoLost = rendered && !record->hasVideo &&
-                           (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder));
+    const bool videoLost =
+        rendered && !record->hasVideo && (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder));
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no

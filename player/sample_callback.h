@@ -1,24 +1,24 @@
 // The Sample Grabber's buffer callback: converts each decoded frame into the
-// owning player's frame buffer on DirectShow's streaming thread, and notes
-// the frame's time.
+// player's frame buffer on DirectShow's streaming thread, and notes the
+// frame's time.
 #pragma once
 
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
 
-#include "lock.h"
+#include <memory>
 
-struct Velmora;
+#include "frame_state.h"
 
-// Embedded in its player record and living exactly as long as it: reference
-// counting is bookkeeping and never frees the object.
-class CSampleCallback : public ISampleGrabberCB {
+// A COM object of its own, freed by its last Release: the grabber holds a
+// reference on it for as long as it may call it, which can be longer than
+// the player lives. It holds the frame state it writes, so a call never
+// reaches freed memory; once the player is gone that state has no frame
+// buffer and every frame is skipped.
+class CSampleCallback final : public ISampleGrabberCB {
 public:
-    void SetOwnerLock(CLock* lock) { ownerLock = lock; }
-
-    // A null owner makes BufferCB skip frames.
-    void SetOwner(Velmora* record) { owner = record; }
+    explicit CSampleCallback(std::shared_ptr<FrameState> frame) : frame_(std::move(frame)) {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override;
@@ -27,7 +27,8 @@ public:
     STDMETHODIMP BufferCB(double sampleTime, BYTE* buffer, long length) override;
 
 private:
-    LONG refCount = 0;
-    CLock* ownerLock = nullptr;
-    Velmora* owner = nullptr;
+    ~CSampleCallback() = default;
+
+    LONG refCount = 1;  // its maker's
+    const std::shared_ptr<FrameState> frame_;
 };

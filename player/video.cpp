@@ -30,11 +30,11 @@ int VelmoraGetVideoSize(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    const ShownSize shown = Turned(record->videoShown, record->videoTurn);
+    const ShownSize shown = Turned(record->frame->videoShown, record->frame->videoTurn);
     HostOf(state)->PushInteger(shown.width);
     HostOf(state)->PushInteger(shown.height);
-    HostOf(state)->PushInteger(record->textureWidth);
-    HostOf(state)->PushInteger(record->textureHeight);
+    HostOf(state)->PushInteger(record->frame->textureWidth);
+    HostOf(state)->PushInteger(record->frame->textureHeight);
     return 4;
 }
 
@@ -48,13 +48,13 @@ int VelmoraRenderVideo(LuaState state)
     // the texture may have lost its pixels (never uploaded, or not
     // drawable); otherwise the texture already shows it.
     const bool drawable = g_surface->IsTextureValid(record->textureId);
-    const bool newFrame = record->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
-    if (record->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
+    const bool newFrame = record->frame->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
+    if (record->frame->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
         // The whole texture, so that a frame is never seen half written.
-        CLockGuard lock(&record->frameLock);
-        record->uploadedFrameCount = record->frameCount.load(std::memory_order_relaxed);
-        g_surface->UploadTextureRGBA(record->textureId, record->frameBuffer, record->textureWidth,
-                                     record->textureHeight, 0, 1);
+        CLockGuard lock(&record->frame->frameLock);
+        record->uploadedFrameCount = record->frame->frameCount.load(std::memory_order_relaxed);
+        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), record->frame->textureWidth,
+                                     record->frame->textureHeight, 0, 1);
         record->textureUploaded = true;
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;
