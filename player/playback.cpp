@@ -50,7 +50,7 @@ void NoteEvents(Velmora* record)
     LONG_PTR second = 0;
     while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
         if (code == EC_COMPLETE &&
-            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer)))
+            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer.Get())))
             record->ended = true;
         events->FreeEventParams(code, first, second);
     }
@@ -192,7 +192,7 @@ HRESULT RunFromNow(Velmora* record)
 // position and the video stand still.
 HRESULT RunGraph(Velmora* record)
 {
-    IMediaControl* control = record->mediaControl;
+    IMediaControl* control = record->mediaControl.Get();
     OAFilterState current = State_Running;
     const bool known = SUCCEEDED(control->GetState(0, &current));
     if (known && current == State_Running) return S_OK;
@@ -284,7 +284,7 @@ int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(
     if (level < lowest || level > highest) return 0;
     record->*kept = level;
     // A graph without sound refuses it; the next file gets it.
-    (record->basicAudio->*put)(level);
+    (record->basicAudio.Get()->*put)(level);
     return 0;
 }
 
@@ -293,7 +293,7 @@ int GetTime(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaSeeking::*get)(LONG
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
     LONGLONG time = 0;
-    (record->mediaSeeking->*get)(&time);
+    (record->mediaSeeking.Get()->*get)(&time);
     HostOf(state)->PushFloat(ReferenceTimeToSeconds(time));
     return 1;
 }
@@ -363,7 +363,7 @@ int VelmoraHasFilters(LuaState state)
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
     // The filters are released before the host is called.
-    const bool any = !GraphFilters(record->graphBuilder).empty();
+    const bool any = !GraphFilters(record->graphBuilder.Get()).empty();
     HostOf(state)->PushBoolean(any);
     return 1;
 }

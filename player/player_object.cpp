@@ -40,55 +40,39 @@ constexpr long kGrabberBufferCallback = 1;
 // The one argument CreateTexture takes.
 constexpr int kSurfaceTextureKind = 1;
 
-template <typename T>
-void ReleaseInterface(T*& pointer)
-{
-    if (pointer) {
-        pointer->Release();
-        pointer = nullptr;
-    }
-}
-
-void ReleaseInterfaces(Velmora* record)
-{
-    ReleaseInterface(record->sampleGrabber);
-    ReleaseInterface(record->grabberFilter);
-    ReleaseInterface(record->nullRenderer);
-    ReleaseInterface(record->basicAudio);
-    ReleaseInterface(record->basicVideo);
-    ReleaseInterface(record->videoWindow);
-    ReleaseInterface(record->mediaSeeking);
-    ReleaseInterface(record->mediaControl);
-    ReleaseInterface(record->graphBuilder);
-}
-
 // Makes the graph and its filters and takes the interfaces the player uses:
 // the message of the first step that fails, or null.
 const char* CreateGraph(Velmora* record)
 {
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                reinterpret_cast<void**>(&record->graphBuilder))))
+                                reinterpret_cast<void**>(record->graphBuilder.GetAddressOf()))))
         return "Velmora: Cannot create the graph builder.\n";
-    if (FAILED(
-            record->graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&record->mediaControl))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaControl,
+                                                    reinterpret_cast<void**>(record->mediaControl.GetAddressOf()))))
         return "Velmora: Cannot retreive the IMediaControl interface.\n";
-    if (FAILED(
-            record->graphBuilder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&record->mediaSeeking))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaSeeking,
+                                                    reinterpret_cast<void**>(record->mediaSeeking.GetAddressOf()))))
         return "Velmora: Cannot retreive the IMediaSeeking interface.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&record->basicAudio))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicAudio,
+                                                    reinterpret_cast<void**>(record->basicAudio.GetAddressOf()))))
         return "Velmora: Cannot retreive the IBasicAudio interface.\n";
     if (FAILED(CoCreateInstance(kSampleGrabberClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                reinterpret_cast<void**>(&record->grabberFilter))))
+                                reinterpret_cast<void**>(record->grabberFilter.GetAddressOf()))))
         return "Velmora: Cannot create the sample grabber filter.\n";
     if (FAILED(record->grabberFilter->QueryInterface(IID_ISampleGrabber,
-                                                     reinterpret_cast<void**>(&record->sampleGrabber))))
+                                                     reinterpret_cast<void**>(record->sampleGrabber.GetAddressOf()))))
         return "Velmora: Cannot retreive the ISampleGrabber interface.\n";
     if (FAILED(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                reinterpret_cast<void**>(&record->nullRenderer))))
+                                reinterpret_cast<void**>(record->nullRenderer.GetAddressOf()))))
         return "Velmora: Cannot create the null renderer filter.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&record->videoWindow))))
+    // Asked only to know the graph has them: no method uses them.
+    ComPtr<IVideoWindow> videoWindow;
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IVideoWindow,
+                                                    reinterpret_cast<void**>(videoWindow.GetAddressOf()))))
         return "Velmora: Cannot retreive the IVideoWindow interface.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&record->basicVideo))))
+    ComPtr<IBasicVideo> basicVideo;
+    if (FAILED(
+            record->graphBuilder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(basicVideo.GetAddressOf()))))
         return "Velmora: Cannot retreive the IBasicVideo interface.\n";
     return nullptr;
 }
@@ -161,7 +145,6 @@ void FreeRecord(Velmora* record)
         CLockGuard lock(&record->frame->frameLock);
         record->frame->frameBuffer.reset();
     }
-    ReleaseInterfaces(record);
     delete record;
 }
 
@@ -282,7 +265,7 @@ int VelmoraCollect(LuaState state)
     // but only after it took the clock from them, and a renderer waiting on
     // that clock then calls through null.
     const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
-    if (stopped && record->graphBuilder) EmptyGraph(record->graphBuilder);
+    if (stopped && record->graphBuilder) EmptyGraph(record->graphBuilder.Get());
     FreeRecord(record);
     if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;

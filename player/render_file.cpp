@@ -227,14 +227,14 @@ void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
         GUID subtype = MEDIASUBTYPE_YV12;
         subtype.Data1 = yuv->fourcc;
         // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
-        SetGrabberSubtype(record->sampleGrabber, subtype, GUID_NULL);
-        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT))
+        SetGrabberSubtype(record->sampleGrabber.Get(), subtype, GUID_NULL);
+        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT))
             if (SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr),
                                  "ConnectDirect to the grabber in YUV")))
                 return;
     }
-    SetGrabberSubtype(record->sampleGrabber, MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
-    ConnectTo(record->graphBuilder, upstream, record->grabberFilter, "Connect to the grabber");
+    SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
+    ConnectTo(record->graphBuilder.Get(), upstream, record->grabberFilter.Get(), "Connect to the grabber");
 }
 
 // An output pin left unconnected whose first offer is video: a stream the
@@ -266,12 +266,13 @@ bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
 // The grabber into the null renderer, fed from upstream.
 void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header)
 {
-    IGraphBuilder* graph = record->graphBuilder;
-    Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
-    Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
+    IGraphBuilder* graph = record->graphBuilder.Get();
+    Traced(graph->AddFilter(record->grabberFilter.Get(), kGrabberName), "AddFilter of the grabber");
+    Traced(graph->AddFilter(record->nullRenderer.Get(), kNullRendererName), "AddFilter of the null renderer");
     ConnectGrabber(record, upstream, header);
-    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
-        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
+    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter.Get(), PINDIR_OUTPUT))
+        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer.Get(),
+                  "Connect of the grabber to the null renderer");
 }
 
 // Replaces every video renderer: the main stream goes through the grabber
@@ -283,15 +284,15 @@ void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header
 // graph has no video the grabber takes.
 bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 {
-    IGraphBuilder* graph = record->graphBuilder;
+    IGraphBuilder* graph = record->graphBuilder.Get();
     const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
     if (branches.empty()) {
         ComPtr<IPin> loose = FindLooseVideoPin(graph);
         if (!loose) return false;
         AddGrabberBranch(record, loose.Get(), header);
-        if (IsConnected(record->grabberFilter, PINDIR_INPUT)) return true;
-        Traced(graph->RemoveFilter(record->grabberFilter), "RemoveFilter of an unconnected grabber");
-        Traced(graph->RemoveFilter(record->nullRenderer), "RemoveFilter of an unconnected null renderer");
+        if (IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) return true;
+        Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
+        Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");
         return false;
     }
     for (const VideoBranch& branch : branches) CutOut(graph, branch);
@@ -307,7 +308,7 @@ bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 {
     *aspectX = *aspectY = 0;
-    ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT);
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT);
     for (int depth = 0; input && depth < kMaxStreamDepth; depth++) {
         ComPtr<IPin> output;
         ScopedMediaType type;
@@ -368,7 +369,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
     // graph states nothing.
     StreamColour stated;
     if (info) {
-        stated = GraphColour(format, FindFirstPin(record->grabberFilter, PINDIR_INPUT).Get());
+        stated = GraphColour(format, FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT).Get());
         if (const VideoStream* stream = StreamOfSize(fileHeader, info->biWidth, info->biHeight))
             stated = stated.Or(stream->colour);
     }
@@ -415,7 +416,7 @@ int VelmoraRenderFile(LuaState state)
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     steps.Mark("stop_old");
-    EmptyGraph(record->graphBuilder);
+    EmptyGraph(record->graphBuilder.Get());
     steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for
@@ -434,8 +435,8 @@ int VelmoraRenderFile(LuaState state)
     if (record->hasVideo) RecordGeometry(record, header);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
     // header tells; Wine 10's may leave its pin free.
-    const bool videoLost =
-        rendered && !record->hasVideo && (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder));
+    const bool videoLost = rendered && !record->hasVideo &&
+                           (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder.Get()));
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no

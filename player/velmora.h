@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,8 @@
 #include "frame_state.h"
 #include "host_interface.h"
 
+using Microsoft::WRL::ComPtr;
+
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
 
@@ -19,24 +22,24 @@
 constexpr int32_t kTextureSide = 1024;
 constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 
-// One per player object, owned by its userdata. Holds one reference on each
-// interface pointer, released in a fixed order by the collector.
+// One per player object, owned by its userdata.
 //
 // Threads. Everything here is used on the host's scripting thread only: New,
 // __gc and every method. What the grabber's callback shares with them, on
 // DirectShow's streaming thread, is in frame (frame_state.h), which the
 // callback holds too.
 struct Velmora {
-    IGraphBuilder* graphBuilder = nullptr;
-    IBasicAudio* basicAudio = nullptr;
-    IVideoWindow* videoWindow = nullptr;
-    IBasicVideo* basicVideo = nullptr;
-    IMediaControl* mediaControl = nullptr;
-    IMediaSeeking* mediaSeeking = nullptr;
-    IBaseFilter* nullRenderer = nullptr;
+    // One reference on each interface. Members go in the reverse of their
+    // order here, so the record lets go of the grabber first and of the
+    // graph last, as New's failures and __gc both must.
+    ComPtr<IGraphBuilder> graphBuilder;
+    ComPtr<IMediaControl> mediaControl;
+    ComPtr<IMediaSeeking> mediaSeeking;
+    ComPtr<IBasicAudio> basicAudio;
+    ComPtr<IBaseFilter> nullRenderer;
+    ComPtr<IBaseFilter> grabberFilter;
+    ComPtr<ISampleGrabber> sampleGrabber;
     int32_t textureId = 0;
-    ISampleGrabber* sampleGrabber = nullptr;
-    IBaseFilter* grabberFilter = nullptr;
     // Never null in a record that New gave a script.
     std::shared_ptr<FrameState> frame;
     // Scripting thread only: frameCount as the texture last got it, and
