@@ -276,11 +276,11 @@ constexpr double kLargestLevel = 2147483647.0;
 int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept, long lowest,
                   long highest)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
-    const double given = HostOf(state)->ArgFloat(2);
+    const double given = NumberArg::Get(state, 2);
     if (!(std::fabs(given) <= kLargestLevel)) return 0;
-    const long level = HostOf(state)->ArgNumber(2);
+    const long level = IntegerArg::Get(state, 2);
     if (level < lowest || level > highest) return 0;
     record->*kept = level;
     // A graph without sound refuses it; the next file gets it.
@@ -453,9 +453,9 @@ int VelmoraGetRate(LuaState state)
 
 int VelmoraSetRate(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
-    record->mediaSeeking->SetRate(HostOf(state)->ArgFloat(2));
+    record->mediaSeeking->SetRate(NumberArg::Get(state, 2));
     return 0;
 }
 
@@ -475,12 +475,12 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
 // NaN and infinities are no position; the others are held inside the file.
 int VelmoraSetCurrentPosition(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
     LONGLONG duration = record->fileDuration;
     if (duration <= 0 && FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
     LONGLONG position = 0;
-    if (!SeekTarget(HostOf(state)->ArgFloat(2), duration, &position) || FAILED(SeekGraph(record, position)))
+    if (!SeekTarget(NumberArg::Get(state, 2), duration, &position) || FAILED(SeekGraph(record, position)))
         HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
     return 0;
 }

@@ -180,21 +180,9 @@ Velmora* MakeRecord(const char** failure)
 
 }  // namespace
 
-Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
+Velmora* ValidRecord(LuaState state, void* player)
 {
-    if (HostOf(state)->ArgType(1) != VELMORA_TYPE_ID) {
-        HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
-        return nullptr;
-    }
-    int position = 2;
-    for (int code : argumentTypes) {
-        if (HostOf(state)->ArgType(position) != code) {
-            HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(code), position);
-            return nullptr;
-        }
-        position++;
-    }
-    Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
+    Velmora* record = RecordOf(player);
     if (!record || !record->graphBuilder || !record->basicAudio || !record->mediaControl || !record->mediaSeeking ||
         !record->sampleGrabber) {
         HostOf(state)->PrintMessage("Velmora: Invalid Velmora structure.\n");
@@ -225,7 +213,7 @@ int VelmoraNew(LuaState state)
     // A table that a script put in the class's place has not the player's
     // type: a player there would have no methods and no collector, and its
     // graph would live for ever.
-    if (HostOf(state)->ArgType(-1) != VELMORA_TYPE_ID) {
+    if (HostOf(state)->ArgType(-1) != PlayerArg::kCode) {
         HostOf(state)->PrintMessage("Velmora: Cannot find the Velmora metatable.\n");
         return 0;
     }
@@ -247,11 +235,8 @@ int VelmoraNew(LuaState state)
 // The player is freed before the collector says anything.
 int VelmoraCollect(LuaState state)
 {
-    if (HostOf(state)->ArgType(1) != VELMORA_TYPE_ID) {
-        HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
-        return 0;
-    }
-    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(HostOf(state)->ArgUserData(1)));
+    if (!CheckArgs<PlayerArg>(state)) return 0;
+    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(PlayerArg::Get(state, 1)));
     if (!live) {
         HostOf(state)->PrintMessage("Velmora: Velmora structure is NULL.\n");
         return 0;

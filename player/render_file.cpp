@@ -402,7 +402,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
 
 int VelmoraRenderFile(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeString});
+    Velmora* record = CheckedRecord<TextArg>(state);
     if (!record) return 0;
     LoadSteps steps;
 
@@ -410,7 +410,7 @@ int VelmoraRenderFile(LuaState state)
     // than a truncated or unterminated name. A device or pipe (a serial
     // port, a terminal, a FIFO) is never read: a read can wait for ever.
     wchar_t path[kScriptPathCharacters];
-    const bool usable = PathFromScript(HostOf(state)->ArgString(2), path) && !OpensAsDevice(path);
+    const bool usable = PathFromScript(TextArg::Get(state, 2), path) && !OpensAsDevice(path);
     steps.Mark("path");
 
     if (FAILED(record->mediaControl->Stop()))

@@ -7,11 +7,11 @@
 #include <wrl/client.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 
 #include "frame_state.h"
 #include "host_interface.h"
+#include "script_args.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -80,11 +80,22 @@ struct Velmora {
 // it a player would have no methods and no collector.
 extern bool g_classRegistered;
 
-// The start of every method: the type of position 1, then the host type
-// codes of the arguments from position 2 on, then the record validity test
-// (a record already collected fails it). Null when the method must return 0:
-// the script error is raised or the message printed.
-Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes = {});
+using PlayerArg = ObjectArg<VELMORA_TYPE_ID>;
+
+// The live record behind a player object's pointer, or null with "Velmora:
+// Invalid Velmora structure.\n" printed (a player already collected).
+Velmora* ValidRecord(LuaState state, void* player);
+
+// The start of every method: the player at position 1 and the kinds of the
+// arguments from position 2 on, then the record validity test. Null when
+// the method must return 0: the script error is raised or the message
+// printed.
+template <typename... Kinds>
+Velmora* CheckedRecord(LuaState state)
+{
+    if (!CheckArgs<PlayerArg, Kinds...>(state)) return nullptr;
+    return ValidRecord(state, PlayerArg::Get(state, 1));
+}
 
 // Moves the player's graph to position (reference time) as seen from the
 // start, with the stop position where it was, and starts counting its

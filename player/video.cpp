@@ -40,7 +40,7 @@ int VelmoraGetVideoSize(LuaState state)
 
 int VelmoraRenderVideo(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber, kHostTypeNumber, kHostTypeNumber, kHostTypeNumber});
+    Velmora* record = CheckedRecord<IntegerArg, IntegerArg, IntegerArg, IntegerArg>(state);
     // Without the engine's surface there is nothing to draw on.
     if (!record || !g_surface) return 0;
 
@@ -59,10 +59,10 @@ int VelmoraRenderVideo(LuaState state)
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;
 
-    const int x = HostOf(state)->ArgNumber(2);
-    const int y = HostOf(state)->ArgNumber(3);
-    const int w = HostOf(state)->ArgNumber(4);
-    const int h = HostOf(state)->ArgNumber(5);
+    const int x = IntegerArg::Get(state, 2);
+    const int y = IntegerArg::Get(state, 3);
+    const int w = IntegerArg::Get(state, 4);
+    const int h = IntegerArg::Get(state, 5);
     g_surface->SetDrawColor(255, 255, 255, 255);
     g_surface->BindTexture(record->textureId);
     g_surface->DrawTexturedRectangle(x, y, SaturatedSum(x, w), SaturatedSum(y, h));
