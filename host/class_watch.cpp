@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "com_object.h"
 #include "filter_classes.h"
 #include "lock.h"
 #include "proc_address.h"
@@ -211,32 +212,11 @@ private:
 
 // Made with one reference, its maker's; COM's registration holds another
 // until it is revoked. The last Release frees it and its real factory.
-class CWatchFactory final : public IClassFactory {
+class CWatchFactory final : public CComObject<IClassFactory, IID_IClassFactory> {
 public:
     CWatchFactory(ComPtr<IClassFactory> real, bool refused, bool isGraph)
         : real_(std::move(real)), refused_(refused), isGraph_(isGraph)
     {
-    }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
@@ -254,9 +234,6 @@ public:
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~CWatchFactory() = default;
-
-    LONG references_ = 1;
     ComPtr<IClassFactory> real_;
     bool refused_;
     bool isGraph_;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "class_watch.h"
+#include "com_object.h"
 #include "scoped_handle.h"
 
 using Microsoft::WRL::ComPtr;
@@ -17,30 +18,9 @@ namespace {
 // A sample of a few bytes, as an upstream filter hands one over. The
 // grabber asks its time right after it looked up its callback: GetTime
 // holds the call there until it is let go.
-class CHeldSample final : public IMediaSample {
+class CHeldSample final : public CComObject<IMediaSample, IID_IMediaSample> {
 public:
     CHeldSample(HANDLE reached, HANDLE go) : reached_(reached), go_(go) {}
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMediaSample)) {
-            *object = static_cast<IMediaSample*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
 
     STDMETHODIMP GetPointer(BYTE** data) override
     {
@@ -89,9 +69,6 @@ public:
     STDMETHODIMP SetMediaTime(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
 
 private:
-    ~CHeldSample() = default;
-
-    LONG references_ = 1;
     HANDLE reached_;
     HANDLE go_;
     BYTE bytes_[12] = {};

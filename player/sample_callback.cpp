@@ -5,30 +5,6 @@
 #include "units.h"
 #include "yuv_convert.h"
 
-STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)
-{
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_ISampleGrabberCB) || IsEqualIID(iid, IID_IUnknown)) {
-        *object = static_cast<ISampleGrabberCB*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CSampleCallback::AddRef()
-{
-    return static_cast<ULONG>(InterlockedIncrement(&refCount));
-}
-
-STDMETHODIMP_(ULONG) CSampleCallback::Release()
-{
-    const LONG left = InterlockedDecrement(&refCount);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
-
 STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)
 {
     return S_OK;

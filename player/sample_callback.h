@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "com_object.h"
 #include "frame_state.h"
 
 // A COM object of its own, freed by its last Release: the grabber holds a
@@ -16,19 +17,13 @@
 // the player lives. It holds the frame state it writes, so a call never
 // reaches freed memory; once the player is gone that state has no frame
 // buffer and every frame is skipped.
-class CSampleCallback final : public ISampleGrabberCB {
+class CSampleCallback final : public CComObject<ISampleGrabberCB, IID_ISampleGrabberCB> {
 public:
     explicit CSampleCallback(std::shared_ptr<FrameState> frame) : frame_(std::move(frame)) {}
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP SampleCB(double sampleTime, IMediaSample* sample) override;
     STDMETHODIMP BufferCB(double sampleTime, BYTE* buffer, long length) override;
 
 private:
-    ~CSampleCallback() = default;
-
-    LONG refCount = 1;  // its maker's
     const std::shared_ptr<FrameState> frame_;
 };
