@@ -134,10 +134,11 @@ Velmora* RecordOf(void* userData)
     return live ? live->record : nullptr;
 }
 
-// Frees a record and what it owns. The callback stays with the grabber,
-// which may outlive the record in DirectShow's hands and still be calling
-// it: taking it back could free it under a call on its way (Wine reads its
-// callback without a lock). Emptied of its buffer, the frame state the
+// Frees a record and what it owns; its members let go of the interfaces in
+// their order. The callback stays with the grabber, which may outlive the
+// record in DirectShow's hands and still be calling it: taken back, a call
+// on its way would go through null (Wine's grabber reads its callback
+// pointer twice, without a lock). Emptied of its buffer, the frame state the
 // callback keeps makes it skip every frame from then on.
 void FreeRecord(Velmora* record)
 {
