@@ -22,6 +22,13 @@ public:
 
     HANDLE get() const { return handle_; }
 
+    // Closes the handle held and takes this one.
+    void reset(HANDLE handle)
+    {
+        if (valid()) Close(handle_);
+        handle_ = handle;
+    }
+
 private:
     HANDLE handle_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "com_object.h"
 #include "filter_classes.h"
 #include "lock.h"
 #include "proc_address.h"
@@ -60,6 +61,79 @@ CLock& GraphsLock()
 
 const IID* g_refusedInterface = nullptr;
 
+// Set and read on the scripting thread, which is the one that drives graphs.
+bool g_failStops = false;
+
+// The graph's IMediaControl as the module gets it: every call goes to the
+// real graph's own, but Stop fails, stopping nothing, while stops are failed.
+class CWatchedControl final : public IMediaControl {
+public:
+    explicit CWatchedControl(IUnknown* outer) : outer_(outer) {}
+
+    void SetInner(IUnknown* inner) { inner_ = inner; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return outer_->QueryInterface(iid, object); }
+
+    STDMETHODIMP_(ULONG) AddRef() override { return outer_->AddRef(); }
+
+    STDMETHODIMP_(ULONG) Release() override { return outer_->Release(); }
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override { return Real()->GetTypeInfoCount(count); }
+
+    STDMETHODIMP GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return Real()->GetTypeInfo(index, locale, info);
+    }
+
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
+    {
+        return Real()->GetIDsOfNames(iid, names, count, locale, ids);
+    }
+
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                        EXCEPINFO* exception, UINT* argumentError) override
+    {
+        return Real()->Invoke(id, iid, locale, flags, parameters, result, exception, argumentError);
+    }
+
+    STDMETHODIMP Run() override { return Real()->Run(); }
+
+    STDMETHODIMP Pause() override { return Real()->Pause(); }
+
+    STDMETHODIMP Stop() override { return g_failStops ? E_FAIL : Real()->Stop(); }
+
+    STDMETHODIMP StopWhenReady() override { return Real()->StopWhenReady(); }
+
+    STDMETHODIMP GetState(LONG timeout, OAFilterState* state) override { return Real()->GetState(timeout, state); }
+
+    STDMETHODIMP RenderFile(BSTR name) override { return Real()->RenderFile(name); }
+
+    STDMETHODIMP AddSourceFilter(BSTR name, IDispatch** filter) override
+    {
+        return Real()->AddSourceFilter(name, filter);
+    }
+
+    STDMETHODIMP get_FilterCollection(IDispatch** filters) override { return Real()->get_FilterCollection(filters); }
+
+    STDMETHODIMP get_RegFilterCollection(IDispatch** filters) override
+    {
+        return Real()->get_RegFilterCollection(filters);
+    }
+
+private:
+    // Asked each time: an aggregated object's interface held for long would
+    // hold its outer for good.
+    ComPtr<IMediaControl> Real() const
+    {
+        ComPtr<IMediaControl> real;
+        inner_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(real.GetAddressOf()));
+        return real;
+    }
+
+    IUnknown* outer_;
+    IUnknown* inner_ = nullptr;
+};
+
 // Outers of every class alive now; changed on whichever thread makes or
 // frees one.
 LONG g_liveOuters = 0;
@@ -67,7 +141,7 @@ LONG g_liveOuters = 0;
 // Aggregates one real object; its reference count is what others hold.
 class COuter final : public IUnknown {
 public:
-    explicit COuter(bool isGraph) : isGraph_(isGraph)
+    explicit COuter(bool isGraph) : isGraph_(isGraph), control_(this)
     {
         InterlockedIncrement(&g_liveOuters);
         if (!isGraph_) return;
@@ -77,7 +151,9 @@ public:
 
     HRESULT Aggregate(IClassFactory* real)
     {
-        return real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_));
+        const HRESULT result = real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_));
+        control_.SetInner(inner_);
+        return result;
     }
 
     IUnknown* Inner() const { return inner_; }
@@ -92,6 +168,11 @@ public:
             return S_OK;
         }
         if (g_refusedInterface && IsEqualIID(iid, *g_refusedInterface)) return E_NOINTERFACE;
+        if (isGraph_ && inner_ && IsEqualIID(iid, IID_IMediaControl)) {
+            *object = static_cast<IMediaControl*>(&control_);
+            AddRef();
+            return S_OK;
+        }
         return inner_ ? inner_->QueryInterface(iid, object) : E_NOINTERFACE;
     }
 
@@ -126,36 +207,16 @@ private:
     LONG references_ = 1;
     bool isGraph_;
     IUnknown* inner_ = nullptr;
+    CWatchedControl control_;
 };
 
 // Made with one reference, its maker's; COM's registration holds another
 // until it is revoked. The last Release frees it and its real factory.
-class CWatchFactory final : public IClassFactory {
+class CWatchFactory final : public CComObject<IClassFactory, IID_IClassFactory> {
 public:
     CWatchFactory(ComPtr<IClassFactory> real, bool refused, bool isGraph)
         : real_(std::move(real)), refused_(refused), isGraph_(isGraph)
     {
-    }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
@@ -173,9 +234,6 @@ public:
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~CWatchFactory() = default;
-
-    LONG references_ = 1;
     ComPtr<IClassFactory> real_;
     bool refused_;
     bool isGraph_;
@@ -240,23 +298,31 @@ int WatchedObjects()
     return static_cast<int>(InterlockedCompareExchange(&g_liveOuters, 0, 0));
 }
 
+void FailStops(bool fail)
+{
+    g_failStops = fail;
+}
+
+std::vector<ComPtr<IFilterGraph>> LiveGraphs()
+{
+    // References taken under the lock keep each graph alive while it is used
+    // outside it: a filter graph's own calls may wait for DirectShow's
+    // threads, which may be releasing another graph.
+    std::vector<ComPtr<IFilterGraph>> live;
+    CLockGuard locked(&GraphsLock());
+    for (COuter* outer : Graphs()) {
+        ComPtr<IFilterGraph> graph;
+        if (outer->Inner())
+            outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
+        live.push_back(graph);
+    }
+    return live;
+}
+
 std::vector<std::vector<std::string>> WatchedGraphs()
 {
-    // References taken under the lock keep each graph alive while its
-    // filters are listed outside it: a filter graph's own calls may wait for
-    // DirectShow's threads, which may be releasing another graph.
-    std::vector<ComPtr<IFilterGraph>> live;
-    {
-        CLockGuard locked(&GraphsLock());
-        for (COuter* outer : Graphs()) {
-            ComPtr<IFilterGraph> graph;
-            if (outer->Inner())
-                outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
-            live.push_back(graph);
-        }
-    }
     std::vector<std::vector<std::string>> graphs;
-    for (const ComPtr<IFilterGraph>& graph : live) {
+    for (const ComPtr<IFilterGraph>& graph : LiveGraphs()) {
         std::vector<std::string> names;
         ComPtr<IEnumFilters> filters;
         if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {

@@ -5,6 +5,10 @@
 // interface of it, and list the filters of every graph still alive.
 #pragma once
 
+#include <windows.h>
+#include <strmif.h>
+#include <wrl/client.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +24,14 @@ void StopWatching();
 
 // How many watched objects of every class are alive now.
 int WatchedObjects();
+
+// While set, the watched graphs' IMediaControl::Stop fails and stops
+// nothing. Scripting thread only.
+void FailStops(bool fail);
+
+// Each filter graph manager still alive, oldest first; null for one that
+// failed to be made.
+std::vector<Microsoft::WRL::ComPtr<IFilterGraph>> LiveGraphs();
 
 // The filter names of each filter graph manager still alive, oldest first.
 std::vector<std::vector<std::string>> WatchedGraphs();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 
+#include "scoped_handle.h"
+
 namespace {
 
 // Writes through Win32 rather than the C runtime, whose stream locks the
@@ -29,15 +31,16 @@ namespace {
 void DescribeUnixAddress(const void* address, char* text, size_t size)
 {
     std::snprintf(text, size, "?");
-    HANDLE maps = CreateFileA("Z:\\proc\\self\\maps", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    if (maps == INVALID_HANDLE_VALUE) return;
+    ScopedKernelHandle maps(
+        CreateFileA("Z:\\proc\\self\\maps", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!maps.valid()) return;
     const unsigned long long wanted = reinterpret_cast<uintptr_t>(address);
     static char buffer[1 << 16];
     size_t held = 0;
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(maps, buffer + held, static_cast<DWORD>(sizeof buffer - 1 - held), &got, nullptr) || got == 0)
+        if (!ReadFile(maps.get(), buffer + held, static_cast<DWORD>(sizeof buffer - 1 - held), &got, nullptr) ||
+            got == 0)
             break;
         held += got;
         buffer[held] = '\0';
@@ -49,14 +52,12 @@ void DescribeUnixAddress(const void* address, char* text, size_t size)
             if (std::sscanf(line, "%llx-%llx %*s %llx %*s %*s %n", &start, &stop, &offset, &pathAt) >= 3 &&
                 pathAt > 0 && wanted >= start && wanted < stop && line[pathAt]) {
                 std::snprintf(text, size, "%s+0x%llx", line + pathAt, wanted - start + offset);
-                CloseHandle(maps);
                 return;
             }
         }
         held = std::strlen(line);
         std::memmove(buffer, line, held);
     }
-    CloseHandle(maps);
 }
 
 // "NAME+0xOFFSET" for an address inside a loaded module, else "?": Wine's
@@ -74,8 +75,9 @@ void DescribeAddress(const void* address, char* text, size_t size)
     const char* name = path;
     for (const char* p = path; *p; p++)
         if (*p == '\\' || *p == '/') name = p + 1;
-    std::snprintf(text, size, "%s+0x%lx", name,
-                  static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
+    std::snprintf(
+        text, size, "%s+0x%lx", name,
+        static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
 }
 
 LONG WINAPI UnhandledException(EXCEPTION_POINTERS* exception)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "class_watch.h"
+#include "grabber_call.h"
 #include "lua_host.h"
 #include "process_stats.h"
 #include "proc_address.h"
@@ -148,6 +149,29 @@ int HostWatchedObjects(lua_State* L)
     return 1;
 }
 
+// Host.FailStops(fail): while true, the watched graphs' Stop fails and stops
+// nothing.
+int HostFailStops(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TBOOLEAN);
+    FailStops(lua_toboolean(L, 1));
+    return 0;
+}
+
+// Host.HoldGrabberCall() holds a call into the newest graph's Sample Grabber
+// on its way to the callback, Host.EndGrabberCall() lets it go on and end.
+int HostHoldGrabberCall(lua_State* L)
+{
+    if (const char* problem = HoldGrabberCall()) return luaL_error(L, "%s", problem);
+    return 0;
+}
+
+int HostEndGrabberCall(lua_State*)
+{
+    EndGrabberCall();
+    return 0;
+}
+
 int HostGraphs(lua_State* L)
 {
     std::vector<std::vector<std::string>> graphs = WatchedGraphs();
@@ -172,6 +196,9 @@ void RegisterHostTable(lua_State* L, LuaHost& host)
                                   {"Tier0Errors", Guarded<HostTier0Errors>},
                                   {"Graphs", Guarded<HostGraphs>},
                                   {"WatchedObjects", Guarded<HostWatchedObjects>},
+                                  {"FailStops", Guarded<HostFailStops>},
+                                  {"HoldGrabberCall", Guarded<HostHoldGrabberCall>},
+                                  {"EndGrabberCall", Guarded<HostEndGrabberCall>},
                                   {"TypeCode", Guarded<HostMetaTableCode>},
                                   {"SetFileAttributes", Guarded<HostSetFileAttributes>},
                                   {"Volume", Guarded<HostVolume>},

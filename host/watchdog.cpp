@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lock.h"
+#include "scoped_handle.h"
 
 namespace {
 
@@ -64,12 +65,12 @@ void DeadlinesChanged()
 {
     if (!g_changed) {
         g_changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        HANDLE thread = g_changed ? CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr) : nullptr;
-        if (!thread) {
+        // The thread runs for the rest of the process; its handle is not needed.
+        const ScopedKernelHandle thread(g_changed ? CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr) : nullptr);
+        if (!thread.valid()) {
             std::fprintf(stderr, "watchdog: cannot start its thread (error %lu)\n", GetLastError());
             return;
         }
-        CloseHandle(thread);
     }
     SetEvent(g_changed);
 }

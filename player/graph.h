@@ -1,6 +1,5 @@
-// DirectShow graph helpers shared by the player's methods. Temporary COM
-// references live in ComPtr, so that no early return leaks one; the player
-// record's own members stay plain pointers.
+// DirectShow graph helpers shared by the player's methods. COM references
+// live in ComPtr, so that no early return leaks one.
 #pragma once
 
 #include <windows.h>

@@ -50,7 +50,7 @@ void NoteEvents(Velmora* record)
     LONG_PTR second = 0;
     while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
         if (code == EC_COMPLETE &&
-            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer)))
+            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer.Get())))
             record->ended = true;
         events->FreeEventParams(code, first, second);
     }
@@ -90,17 +90,18 @@ LONGLONG Duration(Velmora* record)
 
 bool FrameArrived(Velmora* record)
 {
-    CLockGuard lock(&record->frameLock);
-    return record->frameTimeKnown;
+    CLockGuard lock(&record->frame->frameLock);
+    return record->frame->frameTimeKnown;
 }
 
 // The time of the frame in the frame buffer; false before the first frame
 // since the last seek.
 bool FramePosition(Velmora* record, LONGLONG* position)
 {
-    CLockGuard lock(&record->frameLock);
-    if (record->frameTimeKnown) *position = record->segmentStart + record->frameTime - record->frameOffset;
-    return record->frameTimeKnown;
+    CLockGuard lock(&record->frame->frameLock);
+    if (record->frame->frameTimeKnown)
+        *position = record->segmentStart + record->frame->frameTime - record->frameOffset;
+    return record->frame->frameTimeKnown;
 }
 
 // The position of what a running graph presents: the time of the frame in
@@ -143,12 +144,12 @@ LONGLONG Position(Velmora* record)
 HRESULT StopKeepingFrame(Velmora* record)
 {
     {
-        CLockGuard lock(&record->frameLock);
-        record->framesHeld = true;
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->framesHeld = true;
     }
     const HRESULT stopped = record->mediaControl->Stop();
-    CLockGuard lock(&record->frameLock);
-    record->framesHeld = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->framesHeld = false;
     return stopped;
 }
 
@@ -191,7 +192,7 @@ HRESULT RunFromNow(Velmora* record)
 // position and the video stand still.
 HRESULT RunGraph(Velmora* record)
 {
-    IMediaControl* control = record->mediaControl;
+    IMediaControl* control = record->mediaControl.Get();
     OAFilterState current = State_Running;
     const bool known = SUCCEEDED(control->GetState(0, &current));
     if (known && current == State_Running) return S_OK;
@@ -275,15 +276,15 @@ constexpr double kLargestLevel = 2147483647.0;
 int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept, long lowest,
                   long highest)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
-    const double given = HostOf(state)->ArgFloat(2);
+    const double given = NumberArg::Get(state, 2);
     if (!(std::fabs(given) <= kLargestLevel)) return 0;
-    const long level = HostOf(state)->ArgNumber(2);
+    const long level = IntegerArg::Get(state, 2);
     if (level < lowest || level > highest) return 0;
     record->*kept = level;
     // A graph without sound refuses it; the next file gets it.
-    (record->basicAudio->*put)(level);
+    (record->basicAudio.Get()->*put)(level);
     return 0;
 }
 
@@ -292,7 +293,7 @@ int GetTime(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaSeeking::*get)(LONG
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
     LONGLONG time = 0;
-    (record->mediaSeeking->*get)(&time);
+    (record->mediaSeeking.Get()->*get)(&time);
     HostOf(state)->PushFloat(ReferenceTimeToSeconds(time));
     return 1;
 }
@@ -343,15 +344,15 @@ HRESULT PauseGraph(Velmora* record)
         // From here until the seek no frame enters the frame buffer (one can
         // still pass on its way to the paused renderer): the one shown now is
         // where the pause came.
-        CLockGuard lock(&record->frameLock);
-        record->framesHeld = true;
-        if (record->frameTimeKnown)
-            presented = std::max(presented, std::min(latest, record->segmentStart + record->frameTime -
-                                                                 record->frameOffset));
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->framesHeld = true;
+        if (record->frame->frameTimeKnown)
+            presented = std::max(
+                presented, std::min(latest, record->segmentStart + record->frame->frameTime - record->frameOffset));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
-    CLockGuard lock(&record->frameLock);
-    record->framesHeld = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->framesHeld = false;
     return paused;
 }
 
@@ -362,7 +363,7 @@ int VelmoraHasFilters(LuaState state)
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
     // The filters are released before the host is called.
-    const bool any = !GraphFilters(record->graphBuilder).empty();
+    const bool any = !GraphFilters(record->graphBuilder.Get()).empty();
     HostOf(state)->PushBoolean(any);
     return 1;
 }
@@ -452,9 +453,9 @@ int VelmoraGetRate(LuaState state)
 
 int VelmoraSetRate(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
-    record->mediaSeeking->SetRate(HostOf(state)->ArgFloat(2));
+    record->mediaSeeking->SetRate(NumberArg::Get(state, 2));
     return 0;
 }
 
@@ -466,20 +467,20 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
                                                              AM_SEEKING_NoPositioning);
     ForgetEnd(record);
     record->segmentStart = position;
-    CLockGuard lock(&record->frameLock);
-    record->frameTimeKnown = false;
+    CLockGuard lock(&record->frame->frameLock);
+    record->frame->frameTimeKnown = false;
     return moved;
 }
 
 // NaN and infinities are no position; the others are held inside the file.
 int VelmoraSetCurrentPosition(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber});
+    Velmora* record = CheckedRecord<NumberArg>(state);
     if (!record) return 0;
     LONGLONG duration = record->fileDuration;
     if (duration <= 0 && FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
     LONGLONG position = 0;
-    if (!SeekTarget(HostOf(state)->ArgFloat(2), duration, &position) || FAILED(SeekGraph(record, position)))
+    if (!SeekTarget(NumberArg::Get(state, 2), duration, &position) || FAILED(SeekGraph(record, position)))
         HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
     return 0;
 }

@@ -1,7 +1,7 @@
 // Creation and collection of player objects, and the checks every method
 // starts with.
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "filter_classes.h"
 #include "graph.h"
 #include "module_entry.h"
+#include "sample_callback.h"
 #include "surface.h"
 #include "trace.h"
 #include "velmora.h"
@@ -39,60 +40,46 @@ constexpr long kGrabberBufferCallback = 1;
 // The one argument CreateTexture takes.
 constexpr int kSurfaceTextureKind = 1;
 
-template <typename T>
-void ReleaseInterface(T*& pointer)
-{
-    if (pointer) {
-        pointer->Release();
-        pointer = nullptr;
-    }
-}
-
-void ReleaseInterfaces(Velmora* record)
-{
-    ReleaseInterface(record->sampleGrabber);
-    ReleaseInterface(record->grabberFilter);
-    ReleaseInterface(record->nullRenderer);
-    ReleaseInterface(record->basicAudio);
-    ReleaseInterface(record->basicVideo);
-    ReleaseInterface(record->videoWindow);
-    ReleaseInterface(record->mediaSeeking);
-    ReleaseInterface(record->mediaControl);
-    ReleaseInterface(record->graphBuilder);
-}
-
 // Makes the graph and its filters and takes the interfaces the player uses:
 // the message of the first step that fails, or null.
 const char* CreateGraph(Velmora* record)
 {
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                reinterpret_cast<void**>(&record->graphBuilder))))
+                                reinterpret_cast<void**>(record->graphBuilder.GetAddressOf()))))
         return "Velmora: Cannot create the graph builder.\n";
-    if (FAILED(
-            record->graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&record->mediaControl))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaControl,
+                                                    reinterpret_cast<void**>(record->mediaControl.GetAddressOf()))))
         return "Velmora: Cannot retreive the IMediaControl interface.\n";
-    if (FAILED(
-            record->graphBuilder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&record->mediaSeeking))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaSeeking,
+                                                    reinterpret_cast<void**>(record->mediaSeeking.GetAddressOf()))))
         return "Velmora: Cannot retreive the IMediaSeeking interface.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&record->basicAudio))))
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicAudio,
+                                                    reinterpret_cast<void**>(record->basicAudio.GetAddressOf()))))
         return "Velmora: Cannot retreive the IBasicAudio interface.\n";
     if (FAILED(CoCreateInstance(kSampleGrabberClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                reinterpret_cast<void**>(&record->grabberFilter))))
+                                reinterpret_cast<void**>(record->grabberFilter.GetAddressOf()))))
         return "Velmora: Cannot create the sample grabber filter.\n";
     if (FAILED(record->grabberFilter->QueryInterface(IID_ISampleGrabber,
-                                                     reinterpret_cast<void**>(&record->sampleGrabber))))
+                                                     reinterpret_cast<void**>(record->sampleGrabber.GetAddressOf()))))
         return "Velmora: Cannot retreive the ISampleGrabber interface.\n";
     if (FAILED(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                reinterpret_cast<void**>(&record->nullRenderer))))
+                                reinterpret_cast<void**>(record->nullRenderer.GetAddressOf()))))
         return "Velmora: Cannot create the null renderer filter.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&record->videoWindow))))
+    // Asked only to know the graph has them: no method uses them.
+    ComPtr<IVideoWindow> videoWindow;
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IVideoWindow,
+                                                    reinterpret_cast<void**>(videoWindow.GetAddressOf()))))
         return "Velmora: Cannot retreive the IVideoWindow interface.\n";
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&record->basicVideo))))
+    ComPtr<IBasicVideo> basicVideo;
+    if (FAILED(
+            record->graphBuilder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(basicVideo.GetAddressOf()))))
         return "Velmora: Cannot retreive the IBasicVideo interface.\n";
     return nullptr;
 }
 
 // 24-bit RGB video with a VIDEOINFOHEADER: frames arrive as bottom-up BGR.
+// The grabber keeps its own reference on the callback; without a callback
+// (no memory for it) the player plays and shows no frame.
 void SetUpGrabber(Velmora* record)
 {
     AM_MEDIA_TYPE type = {};
@@ -103,9 +90,9 @@ void SetUpGrabber(Velmora* record)
     Traced(record->sampleGrabber->SetBufferSamples(FALSE), "SetBufferSamples");
     Traced(record->sampleGrabber->SetOneShot(FALSE), "SetOneShot");
 
-    record->sampleCallback.SetOwnerLock(&record->frameLock);
-    record->sampleCallback.SetOwner(record);
-    Traced(record->sampleGrabber->SetCallback(&record->sampleCallback, kGrabberBufferCallback), "SetCallback");
+    ComPtr<CSampleCallback> callback;
+    callback.Attach(new (std::nothrow) CSampleCallback(record->frame));
+    if (callback) Traced(record->sampleGrabber->SetCallback(callback.Get(), kGrabberBufferCallback), "SetCallback");
 }
 
 LivePlayer* Find(PlayerHandle handle)
@@ -147,20 +134,18 @@ Velmora* RecordOf(void* userData)
     return live ? live->record : nullptr;
 }
 
-// Frees a record and what it owns. The grabber may outlive the record in
-// DirectShow's hands: its callback is taken back first, and a frame still
-// being converted is waited out.
+// Frees a record and what it owns; its members let go of the interfaces in
+// their order. The callback stays with the grabber, which may outlive the
+// record in DirectShow's hands and still be calling it: taken back, a call
+// on its way would go through null (Wine's grabber reads its callback
+// pointer twice, without a lock). Emptied of its buffer, the frame state the
+// callback keeps makes it skip every frame from then on.
 void FreeRecord(Velmora* record)
 {
-    if (record->sampleGrabber)
-        Traced(record->sampleGrabber->SetCallback(nullptr, kGrabberBufferCallback), "SetCallback(null)");
-    {
-        CLockGuard lock(&record->frameLock);
-        record->sampleCallback.SetOwner(nullptr);
-        free(record->frameBuffer);
-        record->frameBuffer = nullptr;
+    if (record->frame) {
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->frameBuffer.reset();
     }
-    ReleaseInterfaces(record);
     delete record;
 }
 
@@ -173,9 +158,16 @@ Velmora* MakeRecord(const char** failure)
         *failure = "Velmora: Cannot allocate the player.\n";
         return nullptr;
     }
+    try {
+        record->frame = std::make_shared<FrameState>();
+    } catch (const std::bad_alloc&) {
+        FreeRecord(record);
+        *failure = "Velmora: Cannot allocate the player.\n";
+        return nullptr;
+    }
     // Cleared, so that a texture drawn before the first frame is transparent.
-    record->frameBuffer = static_cast<uint8_t*>(calloc(1, kFrameBufferBytes));
-    *failure = record->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
+    record->frame->frameBuffer.reset(new (std::nothrow) uint8_t[kFrameBufferBytes]());
+    *failure = record->frame->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
     if (*failure) {
         FreeRecord(record);
         return nullptr;
@@ -189,21 +181,9 @@ Velmora* MakeRecord(const char** failure)
 
 }  // namespace
 
-Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes)
+Velmora* ValidRecord(LuaState state, void* player)
 {
-    if (HostOf(state)->ArgType(1) != VELMORA_TYPE_ID) {
-        HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
-        return nullptr;
-    }
-    int position = 2;
-    for (int code : argumentTypes) {
-        if (HostOf(state)->ArgType(position) != code) {
-            HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(code), position);
-            return nullptr;
-        }
-        position++;
-    }
-    Velmora* record = RecordOf(HostOf(state)->ArgUserData(1));
+    Velmora* record = RecordOf(player);
     if (!record || !record->graphBuilder || !record->basicAudio || !record->mediaControl || !record->mediaSeeking ||
         !record->sampleGrabber) {
         HostOf(state)->PrintMessage("Velmora: Invalid Velmora structure.\n");
@@ -234,7 +214,7 @@ int VelmoraNew(LuaState state)
     // A table that a script put in the class's place has not the player's
     // type: a player there would have no methods and no collector, and its
     // graph would live for ever.
-    if (HostOf(state)->ArgType(-1) != VELMORA_TYPE_ID) {
+    if (HostOf(state)->ArgType(-1) != PlayerArg::kCode) {
         HostOf(state)->PrintMessage("Velmora: Cannot find the Velmora metatable.\n");
         return 0;
     }
@@ -256,11 +236,8 @@ int VelmoraNew(LuaState state)
 // The player is freed before the collector says anything.
 int VelmoraCollect(LuaState state)
 {
-    if (HostOf(state)->ArgType(1) != VELMORA_TYPE_ID) {
-        HostOf(state)->RaiseScriptError(HostOf(state)->TypeErrorMessage(VELMORA_TYPE_ID), 1);
-        return 0;
-    }
-    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(HostOf(state)->ArgUserData(1)));
+    if (!CheckArgs<PlayerArg>(state)) return 0;
+    LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(PlayerArg::Get(state, 1)));
     if (!live) {
         HostOf(state)->PrintMessage("Velmora: Velmora structure is NULL.\n");
         return 0;
@@ -269,8 +246,12 @@ int VelmoraCollect(LuaState state)
     Forget(live);
     if (!record) return 0;
 
+    // A graph that would not stop is left whole to its own last release,
+    // which stops it: Wine refuses to take filters out of a running graph,
+    // but only after it took the clock from them, and a renderer waiting on
+    // that clock then calls through null.
     const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
-    if (record->graphBuilder) EmptyGraph(record->graphBuilder);
+    if (stopped && record->graphBuilder) EmptyGraph(record->graphBuilder.Get());
     FreeRecord(record);
     if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;

@@ -227,14 +227,14 @@ void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
         GUID subtype = MEDIASUBTYPE_YV12;
         subtype.Data1 = yuv->fourcc;
         // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
-        SetGrabberSubtype(record->sampleGrabber, subtype, GUID_NULL);
-        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT))
+        SetGrabberSubtype(record->sampleGrabber.Get(), subtype, GUID_NULL);
+        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT))
             if (SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr),
                                  "ConnectDirect to the grabber in YUV")))
                 return;
     }
-    SetGrabberSubtype(record->sampleGrabber, MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
-    ConnectTo(record->graphBuilder, upstream, record->grabberFilter, "Connect to the grabber");
+    SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
+    ConnectTo(record->graphBuilder.Get(), upstream, record->grabberFilter.Get(), "Connect to the grabber");
 }
 
 // An output pin left unconnected whose first offer is video: a stream the
@@ -266,12 +266,13 @@ bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
 // The grabber into the null renderer, fed from upstream.
 void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header)
 {
-    IGraphBuilder* graph = record->graphBuilder;
-    Traced(graph->AddFilter(record->grabberFilter, kGrabberName), "AddFilter of the grabber");
-    Traced(graph->AddFilter(record->nullRenderer, kNullRendererName), "AddFilter of the null renderer");
+    IGraphBuilder* graph = record->graphBuilder.Get();
+    Traced(graph->AddFilter(record->grabberFilter.Get(), kGrabberName), "AddFilter of the grabber");
+    Traced(graph->AddFilter(record->nullRenderer.Get(), kNullRendererName), "AddFilter of the null renderer");
     ConnectGrabber(record, upstream, header);
-    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter, PINDIR_OUTPUT))
-        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer, "Connect of the grabber to the null renderer");
+    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter.Get(), PINDIR_OUTPUT))
+        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer.Get(),
+                  "Connect of the grabber to the null renderer");
 }
 
 // Replaces every video renderer: the main stream goes through the grabber
@@ -283,15 +284,15 @@ void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header
 // graph has no video the grabber takes.
 bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 {
-    IGraphBuilder* graph = record->graphBuilder;
+    IGraphBuilder* graph = record->graphBuilder.Get();
     const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
     if (branches.empty()) {
         ComPtr<IPin> loose = FindLooseVideoPin(graph);
         if (!loose) return false;
         AddGrabberBranch(record, loose.Get(), header);
-        if (IsConnected(record->grabberFilter, PINDIR_INPUT)) return true;
-        Traced(graph->RemoveFilter(record->grabberFilter), "RemoveFilter of an unconnected grabber");
-        Traced(graph->RemoveFilter(record->nullRenderer), "RemoveFilter of an unconnected null renderer");
+        if (IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) return true;
+        Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
+        Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");
         return false;
     }
     for (const VideoBranch& branch : branches) CutOut(graph, branch);
@@ -307,7 +308,7 @@ bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 {
     *aspectX = *aspectY = 0;
-    ComPtr<IPin> input = FindFirstPin(record->grabberFilter, PINDIR_INPUT);
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT);
     for (int depth = 0; input && depth < kMaxStreamDepth; depth++) {
         ComPtr<IPin> output;
         ScopedMediaType type;
@@ -336,7 +337,7 @@ void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 // turn.
 void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWORD pictureY)
 {
-    const int32_t width = record->videoWidth, height = record->videoHeight;
+    const int32_t width = record->frame->videoWidth, height = record->frame->videoHeight;
     const VideoStream* stream = StreamOfSize(header, width, height);
     uint64_t aspectX = 0, aspectY = 0;
     if (pictureX && pictureY) {
@@ -348,10 +349,10 @@ void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWO
     }
     const uint64_t divisor = std::gcd(aspectX, aspectY);
     if (divisor) aspectX /= divisor, aspectY /= divisor;
-    record->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
-                             ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
-                             : ShownSize{width, height};
-    record->videoTurn = stream ? stream->turn : Turn::kNone;
+    record->frame->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
+                                    ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
+                                    : ShownSize{width, height};
+    record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
 }
 
 // The geometry and pixel format of the format the grabber accepted, under
@@ -368,40 +369,40 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
     // graph states nothing.
     StreamColour stated;
     if (info) {
-        stated = GraphColour(format, FindFirstPin(record->grabberFilter, PINDIR_INPUT).Get());
+        stated = GraphColour(format, FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT).Get());
         if (const VideoStream* stream = StreamOfSize(fileHeader, info->biWidth, info->biHeight))
             stated = stated.Or(stream->colour);
     }
     DWORD pictureX, pictureY;
     GraphPictureAspect(record, &pictureX, &pictureY);
-    CLockGuard lock(&record->frameLock);
+    CLockGuard lock(&record->frame->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;
         const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
-        record->videoYuv = yuv != nullptr;
+        record->frame->videoYuv = yuv != nullptr;
         if (yuv) {
-            record->yuvFormat = yuv->format;
-            record->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
+            record->frame->yuvFormat = yuv->format;
+            record->frame->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
         }
-        record->videoWidth = header.biWidth;
+        record->frame->videoWidth = header.biWidth;
         // A negative height is a top-down DIB; the lowest LONG has no
         // positive height and leaves the frame undrawn.
-        record->videoTopDown = header.biHeight < 0;
-        record->videoHeight = header.biHeight == LONG_MIN ? 0
-                              : header.biHeight < 0       ? -header.biHeight
-                                                          : header.biHeight;
-        record->bytesPerPixel = header.biBitCount / 8;
+        record->frame->videoTopDown = header.biHeight < 0;
+        record->frame->videoHeight = header.biHeight == LONG_MIN ? 0
+                                     : header.biHeight < 0       ? -header.biHeight
+                                                                 : header.biHeight;
+        record->frame->bytesPerPixel = header.biBitCount / 8;
         RecordShape(record, fileHeader, pictureX, pictureY);
     }
-    record->textureWidth = kTextureSide;
-    record->textureHeight = kTextureSide;
+    record->frame->textureWidth = kTextureSide;
+    record->frame->textureHeight = kTextureSide;
 }
 
 }  // namespace
 
 int VelmoraRenderFile(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeString});
+    Velmora* record = CheckedRecord<TextArg>(state);
     if (!record) return 0;
     LoadSteps steps;
 
@@ -409,13 +410,13 @@ int VelmoraRenderFile(LuaState state)
     // than a truncated or unterminated name. A device or pipe (a serial
     // port, a terminal, a FIFO) is never read: a read can wait for ever.
     wchar_t path[kScriptPathCharacters];
-    const bool usable = PathFromScript(HostOf(state)->ArgString(2), path) && !OpensAsDevice(path);
+    const bool usable = PathFromScript(TextArg::Get(state, 2), path) && !OpensAsDevice(path);
     steps.Mark("path");
 
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     steps.Mark("stop_old");
-    EmptyGraph(record->graphBuilder);
+    EmptyGraph(record->graphBuilder.Get());
     steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for
@@ -435,7 +436,7 @@ int VelmoraRenderFile(LuaState state)
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
     // header tells; Wine 10's may leave its pin free.
     const bool videoLost = rendered && !record->hasVideo &&
-                           (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder));
+                           (!header.videoStreams.empty() || FindLooseVideoPin(record->graphBuilder.Get()));
 
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no

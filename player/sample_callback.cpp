@@ -4,29 +4,6 @@
 #include "picture_shape.h"
 #include "units.h"
 #include "yuv_convert.h"
-#include "velmora.h"
-
-STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)
-{
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_ISampleGrabberCB) || IsEqualIID(iid, IID_IUnknown)) {
-        *object = static_cast<ISampleGrabberCB*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CSampleCallback::AddRef()
-{
-    return static_cast<ULONG>(++refCount);
-}
-
-STDMETHODIMP_(ULONG) CSampleCallback::Release()
-{
-    return static_cast<ULONG>(--refCount);
-}
 
 STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)
 {
@@ -35,20 +12,22 @@ STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)
 
 STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long length)
 {
-    CLockGuard lock(ownerLock);
-    if (!owner || length <= 0 || !owner->frameBuffer || owner->framesHeld) return S_OK;
-    const ShownSize shown = owner->videoShown;
-    if (owner->videoYuv)
-        ConvertYuvFrame(owner->yuvFormat, buffer, length, owner->videoWidth, owner->videoHeight, owner->yuvColour,
-                        owner->frameBuffer, owner->textureWidth, owner->textureHeight, shown.width, shown.height);
+    FrameState& frame = *frame_;
+    CLockGuard lock(&frame.frameLock);
+    if (length <= 0 || !frame.frameBuffer || frame.framesHeld) return S_OK;
+    uint8_t* const pixels = frame.frameBuffer.get();
+    const ShownSize shown = frame.videoShown;
+    if (frame.videoYuv)
+        ConvertYuvFrame(frame.yuvFormat, buffer, length, frame.videoWidth, frame.videoHeight, frame.yuvColour, pixels,
+                        frame.textureWidth, frame.textureHeight, shown.width, shown.height);
     else
-        ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel, owner->frameBuffer,
-                     owner->textureWidth, owner->textureHeight,
-                     owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, shown.width, shown.height);
+        ConvertFrame(buffer, length, frame.videoWidth, frame.videoHeight, frame.bytesPerPixel, pixels,
+                     frame.textureWidth, frame.textureHeight,
+                     frame.videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, shown.width, shown.height);
     // The texture is square (kTextureSide).
-    TurnPicture(owner->frameBuffer, owner->textureWidth, shown, owner->videoTurn);
-    owner->frameTime = SecondsToReferenceTime(sampleTime);
-    owner->frameTimeKnown = true;
-    owner->frameCount.fetch_add(1, std::memory_order_release);
+    TurnPicture(pixels, frame.textureWidth, shown, frame.videoTurn);
+    frame.frameTime = SecondsToReferenceTime(sampleTime);
+    frame.frameTimeKnown = true;
+    frame.frameCount.fetch_add(1, std::memory_order_release);
     return S_OK;
 }

@@ -1,33 +1,29 @@
 // The Sample Grabber's buffer callback: converts each decoded frame into the
-// owning player's frame buffer on DirectShow's streaming thread, and notes
-// the frame's time.
+// player's frame buffer on DirectShow's streaming thread, and notes the
+// frame's time.
 #pragma once
 
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
 
-#include "lock.h"
+#include <memory>
 
-struct Velmora;
+#include "com_object.h"
+#include "frame_state.h"
 
-// Embedded in its player record and living exactly as long as it: reference
-// counting is bookkeeping and never frees the object.
-class CSampleCallback : public ISampleGrabberCB {
+// A COM object of its own, freed by its last Release: the grabber holds a
+// reference on it for as long as it may call it, which can be longer than
+// the player lives. It holds the frame state it writes, so a call never
+// reaches freed memory; once the player is gone that state has no frame
+// buffer and every frame is skipped.
+class CSampleCallback final : public CComObject<ISampleGrabberCB, IID_ISampleGrabberCB> {
 public:
-    void SetOwnerLock(CLock* lock) { ownerLock = lock; }
+    explicit CSampleCallback(std::shared_ptr<FrameState> frame) : frame_(std::move(frame)) {}
 
-    // A null owner makes BufferCB skip frames.
-    void SetOwner(Velmora* record) { owner = record; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP SampleCB(double sampleTime, IMediaSample* sample) override;
     STDMETHODIMP BufferCB(double sampleTime, BYTE* buffer, long length) override;
 
 private:
-    LONG refCount = 0;
-    CLock* ownerLock = nullptr;
-    Velmora* owner = nullptr;
+    const std::shared_ptr<FrameState> frame_;
 };

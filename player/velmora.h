@@ -4,16 +4,16 @@
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
+#include <wrl/client.h>
 
-#include <atomic>
 #include <cstdint>
-#include <initializer_list>
+#include <memory>
 
+#include "frame_state.h"
 #include "host_interface.h"
-#include "lock.h"
-#include "picture_shape.h"
-#include "sample_callback.h"
-#include "yuv_convert.h"
+#include "script_args.h"
+
+using Microsoft::WRL::ComPtr;
 
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
@@ -22,64 +22,30 @@
 constexpr int32_t kTextureSide = 1024;
 constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 
-// One per player object, owned by its userdata. Holds one reference on each
-// interface pointer, released in a fixed order by the collector.
+// One per player object, owned by its userdata.
 //
-// Threads. Everything but the frame conversion runs on the host's scripting
-// thread: New, __gc and every method. The Sample Grabber calls
-// sampleCallback on DirectShow's streaming thread while the graph is paused
-// or running, and that call reads the frame geometry and writes frameBuffer.
-// frameLock guards exactly that shared part:
-//   - frameBuffer's pixels, written by the callback, uploaded by RenderVideo;
-//   - frameTime and frameTimeKnown, noted by the callback with each frame
-//     and reset by every seek on the scripting thread, and framesHeld, set
-//     by the scripting thread while it stops the graph;
-//   - frameCount, raised by the callback after each frame it wrote (read
-//     without the lock by RenderVideo, to skip the lock and the upload
-//     when no frame came since the last one);
-//   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
-//     videoShown, videoTurn, textureWidth, textureHeight), written by RenderFile on the scripting
-//     thread (under the lock, since a Stop that failed may leave the graph
-//     streaming) and read by the callback.
-// Each side waits for at most one holder of the other: CLock is taken in
-// the order it was asked for, so a script that draws in a loop does not
-// keep the callback out, nor the callback the next draw.
-// The scripting thread reads the geometry without the lock: it is its only
-// writer. Lifetime: the record outlives every callback only because __gc
-// stops the graph, takes the callback back from the grabber and clears the
-// callback's owner under frameLock before it frees anything.
+// Threads. Everything here is used on the host's scripting thread only: New,
+// __gc and every method. What the grabber's callback shares with them, on
+// DirectShow's streaming thread, is in frame (frame_state.h), which the
+// callback holds too.
 struct Velmora {
-    IGraphBuilder* graphBuilder = nullptr;
-    IBasicAudio* basicAudio = nullptr;
-    IVideoWindow* videoWindow = nullptr;
-    IBasicVideo* basicVideo = nullptr;
-    IMediaControl* mediaControl = nullptr;
-    IMediaSeeking* mediaSeeking = nullptr;
-    IBaseFilter* nullRenderer = nullptr;
+    // One reference on each interface. Members go in the reverse of their
+    // order here, so the record lets go of the grabber first and of the
+    // graph last, as New's failures and __gc both must.
+    ComPtr<IGraphBuilder> graphBuilder;
+    ComPtr<IMediaControl> mediaControl;
+    ComPtr<IMediaSeeking> mediaSeeking;
+    ComPtr<IBasicAudio> basicAudio;
+    ComPtr<IBaseFilter> nullRenderer;
+    ComPtr<IBaseFilter> grabberFilter;
+    ComPtr<ISampleGrabber> sampleGrabber;
     int32_t textureId = 0;
-    ISampleGrabber* sampleGrabber = nullptr;
-    IBaseFilter* grabberFilter = nullptr;
-    CSampleCallback sampleCallback;
-    CLock frameLock;
-    uint8_t* frameBuffer = nullptr;
-    std::atomic<uint32_t> frameCount{0};
+    // Never null in a record that New gave a script.
+    std::shared_ptr<FrameState> frame;
     // Scripting thread only: frameCount as the texture last got it, and
     // whether it ever got the buffer.
     uint32_t uploadedFrameCount = 0;
     bool textureUploaded = false;
-    int32_t videoHeight = 0;  // always positive: the picture's height
-    int32_t videoWidth = 0;
-    int32_t bytesPerPixel = 0;
-    // The size the frame is shown at before its turn (its pixels' aspect
-    // applied), and the turn.
-    ShownSize videoShown = {0, 0};
-    Turn videoTurn = Turn::kNone;
-    bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
-    bool videoYuv = false;      // samples are yuvFormat rather than RGB24
-    YuvFormat yuvFormat = YuvFormat::kI420;
-    YuvColour yuvColour = {};
-    int32_t textureHeight = 0;
-    int32_t textureWidth = 0;
     bool hasVideo = false;
     // The script's last accepted levels, given to every file it renders
     // (0 and 0 are the graph's own: full volume, centred).
@@ -88,13 +54,6 @@ struct Velmora {
     // Times in reference time. The samples of the graph's streams count from
     // segmentStart, the position of the last seek.
     LONGLONG segmentStart = 0;
-    // Under frameLock: the time of the frame in frameBuffer, counted from
-    // segmentStart, once a frame came since that seek.
-    LONGLONG frameTime = 0;
-    bool frameTimeKnown = false;
-    // Under frameLock: frames that come now are not taken into the frame
-    // buffer (the graph is being stopped).
-    bool framesHeld = false;
     // How much later than their times Wine stamps the frames, taken off
     // every frame's time, and the sound. Wine's splitter stamps samples with their times in
     // the media, not in the presentation, so an ISO file's edit list (two
@@ -121,11 +80,22 @@ struct Velmora {
 // it a player would have no methods and no collector.
 extern bool g_classRegistered;
 
-// The start of every method: the type of position 1, then the host type
-// codes of the arguments from position 2 on, then the record validity test
-// (a record already collected fails it). Null when the method must return 0:
-// the script error is raised or the message printed.
-Velmora* CheckedRecord(LuaState state, std::initializer_list<int> argumentTypes = {});
+using PlayerArg = ObjectArg<VELMORA_TYPE_ID>;
+
+// The live record behind a player object's pointer, or null with "Velmora:
+// Invalid Velmora structure.\n" printed (a player already collected).
+Velmora* ValidRecord(LuaState state, void* player);
+
+// The start of every method: the player at position 1 and the kinds of the
+// arguments from position 2 on, then the record validity test. Null when
+// the method must return 0: the script error is raised or the message
+// printed.
+template <typename... Kinds>
+Velmora* CheckedRecord(LuaState state)
+{
+    if (!CheckArgs<PlayerArg, Kinds...>(state)) return nullptr;
+    return ValidRecord(state, PlayerArg::Get(state, 1));
+}
 
 // Moves the player's graph to position (reference time) as seen from the
 // start, with the stop position where it was, and starts counting its

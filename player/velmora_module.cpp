@@ -6,6 +6,7 @@
 
 #include "module_entry.h"
 #include "module_loader.h"
+#include "script_args.h"
 #include "surface.h"
 #include "velmora.h"
 
@@ -18,13 +19,8 @@ namespace {
 // Whether start-up entered COM, and so close must leave it.
 bool g_comEntered = false;
 
-struct Method {
-    const char* name;
-    LuaHandler handler;
-};
-
 // In the order scripts see them listed.
-const Method kMethods[] = {
+const ScriptFunction kMethods[] = {
     {"RenderFile", VelmoraRenderFile},
     {"HasFilters", VelmoraHasFilters},
     {"RunGraph", VelmoraRunGraph},
@@ -60,7 +56,7 @@ void RegisterVelmoraClass(ILuaHost* host)
     g_classRegistered = true;
     ILuaHostObject* methods = host->CreateTable();
     if (!methods) return;
-    for (const Method& method : kMethods) methods->SetFieldFunction(method.name, method.handler);
+    SetFunctions(methods, kMethods);
     metatable->SetFieldObject("__index", methods);
 }
 

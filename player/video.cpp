@@ -30,17 +30,17 @@ int VelmoraGetVideoSize(LuaState state)
 {
     Velmora* record = CheckedRecord(state);
     if (!record) return 0;
-    const ShownSize shown = Turned(record->videoShown, record->videoTurn);
+    const ShownSize shown = Turned(record->frame->videoShown, record->frame->videoTurn);
     HostOf(state)->PushInteger(shown.width);
     HostOf(state)->PushInteger(shown.height);
-    HostOf(state)->PushInteger(record->textureWidth);
-    HostOf(state)->PushInteger(record->textureHeight);
+    HostOf(state)->PushInteger(record->frame->textureWidth);
+    HostOf(state)->PushInteger(record->frame->textureHeight);
     return 4;
 }
 
 int VelmoraRenderVideo(LuaState state)
 {
-    Velmora* record = CheckedRecord(state, {kHostTypeNumber, kHostTypeNumber, kHostTypeNumber, kHostTypeNumber});
+    Velmora* record = CheckedRecord<IntegerArg, IntegerArg, IntegerArg, IntegerArg>(state);
     // Without the engine's surface there is nothing to draw on.
     if (!record || !g_surface) return 0;
 
@@ -48,21 +48,21 @@ int VelmoraRenderVideo(LuaState state)
     // the texture may have lost its pixels (never uploaded, or not
     // drawable); otherwise the texture already shows it.
     const bool drawable = g_surface->IsTextureValid(record->textureId);
-    const bool newFrame = record->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
-    if (record->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
+    const bool newFrame = record->frame->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
+    if (record->frame->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
         // The whole texture, so that a frame is never seen half written.
-        CLockGuard lock(&record->frameLock);
-        record->uploadedFrameCount = record->frameCount.load(std::memory_order_relaxed);
-        g_surface->UploadTextureRGBA(record->textureId, record->frameBuffer, record->textureWidth,
-                                     record->textureHeight, 0, 1);
+        CLockGuard lock(&record->frame->frameLock);
+        record->uploadedFrameCount = record->frame->frameCount.load(std::memory_order_relaxed);
+        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), record->frame->textureWidth,
+                                     record->frame->textureHeight, 0, 1);
         record->textureUploaded = true;
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;
 
-    const int x = HostOf(state)->ArgNumber(2);
-    const int y = HostOf(state)->ArgNumber(3);
-    const int w = HostOf(state)->ArgNumber(4);
-    const int h = HostOf(state)->ArgNumber(5);
+    const int x = IntegerArg::Get(state, 2);
+    const int y = IntegerArg::Get(state, 3);
+    const int w = IntegerArg::Get(state, 4);
+    const int h = IntegerArg::Get(state, 5);
     g_surface->SetDrawColor(255, 255, 255, 255);
     g_surface->BindTexture(record->textureId);
     g_surface->DrawTexturedRectangle(x, y, SaturatedSum(x, w), SaturatedSum(y, h));

@@ -17,6 +17,7 @@
 #include "module_entry.h"
 #include "number_convert.h"
 #include "scoped_handle.h"
+#include "script_args.h"
 #include "script_path.h"
 #include "tarnic_functions.h"
 
@@ -119,7 +120,7 @@ bool Exists(const char* text)
 int FindMedia(LuaState state)
 {
     Listing listing;
-    if (!ListFolder(HostOf(state)->ArgString(1), listing)) return 0;
+    if (!ListFolder(TextArg::Get(state, 1), listing)) return 0;
 
     ILuaHostObject* folders = HostOf(state)->CreateTable();
     ILuaHostObject* media = HostOf(state)->CreateTable();
@@ -166,14 +167,14 @@ int FindDrives(LuaState state)
 int GetMediaSize(LuaState state)
 {
     std::uint64_t size = 0;
-    if (!FileSize(HostOf(state)->ArgString(1), size)) return 0;
+    if (!FileSize(TextArg::Get(state, 1), size)) return 0;
     HostOf(state)->PushFloat(FileSizeToFloat(size));
     return 1;
 }
 
 int PathExists(LuaState state)
 {
-    HostOf(state)->PushBoolean(Exists(HostOf(state)->ArgString(1)));
+    HostOf(state)->PushBoolean(Exists(TextArg::Get(state, 1)));
     return 1;
 }
 

@@ -4,9 +4,20 @@
 
 #include "media_types.h"
 #include "module_entry.h"
+#include "script_args.h"
 #include "tarnic_functions.h"
 
 namespace {
+
+const ScriptFunction kFunctions[] = {
+    {"GetGameExe", GetGameExe},
+    {"FindMedia", FindMedia},
+    {"FindDrives", FindDrives},
+    {"GetMediaSize", GetMediaSize},
+    {"PerformanceStart", PerformanceStart},
+    {"PerformanceEnd", PerformanceEnd},
+    {"PathExists", PathExists},
+};
 
 struct DriveType {
     const char* name;
@@ -27,13 +38,7 @@ int ModuleStart(LuaState state)
 
     ILuaHostObject* tarnic = HostOf(state)->FindGlobal("Tarnic");
     if (tarnic != nullptr) {
-        tarnic->SetFieldFunction("GetGameExe", GetGameExe);
-        tarnic->SetFieldFunction("FindMedia", FindMedia);
-        tarnic->SetFieldFunction("FindDrives", FindDrives);
-        tarnic->SetFieldFunction("GetMediaSize", GetMediaSize);
-        tarnic->SetFieldFunction("PerformanceStart", PerformanceStart);
-        tarnic->SetFieldFunction("PerformanceEnd", PerformanceEnd);
-        tarnic->SetFieldFunction("PathExists", PathExists);
+        SetFunctions(tarnic, kFunctions);
 
         ILuaHostObject* types = HostOf(state)->CreateTable();
         if (types != nullptr) {

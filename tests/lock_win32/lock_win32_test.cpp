@@ -7,19 +7,20 @@
 
 #include "expect.h"
 #include "lock.h"
+#include "scoped_handle.h"
 
 namespace {
 
 struct Waiter {
     CLock* lock;
-    HANDLE asking;
+    ScopedKernelHandle asking;
     std::string* order;
 };
 
 DWORD WINAPI TakeOnce(void* argument)
 {
     auto* waiter = static_cast<Waiter*>(argument);
-    SetEvent(waiter->asking);
+    SetEvent(waiter->asking.get());
     CLockGuard held(waiter->lock);
     *waiter->order += 'W';
     return 0;
@@ -30,17 +31,10 @@ DWORD WINAPI TakeOnce(void* argument)
 HANDLE StartWaiter(Waiter* waiter)
 {
     HANDLE thread = CreateThread(nullptr, 0, TakeOnce, waiter, 0, nullptr);
-    WaitForSingleObject(waiter->asking, INFINITE);
+    WaitForSingleObject(waiter->asking.get(), INFINITE);
     // From setting the event to queueing is a few instructions.
     Sleep(50);
     return thread;
-}
-
-void Finish(HANDLE thread, Waiter* waiter)
-{
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    CloseHandle(waiter->asking);
 }
 
 }  // namespace
@@ -50,31 +44,31 @@ int main()
     for (int round = 0; round < 5; round++) {
         CLock lock;
         std::string order;
-        Waiter waiter{&lock, CreateEventA(nullptr, TRUE, FALSE, nullptr), &order};
+        Waiter waiter{&lock, ScopedKernelHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), &order};
         lock.Lock();
-        HANDLE thread = StartWaiter(&waiter);
+        const ScopedKernelHandle thread(StartWaiter(&waiter));
         lock.Unlock();
         {
             CLockGuard again(&lock);
             order += 'R';
         }
-        Finish(thread, &waiter);
+        WaitForSingleObject(thread.get(), INFINITE);
         Expect(order == "WR", __LINE__,
                "round %d: taken in the order %s, not WR (W waiting, R released and asked again)", round, order.c_str());
     }
 
     CLock lock;
     std::string order;
-    Waiter waiter{&lock, CreateEventA(nullptr, TRUE, FALSE, nullptr), &order};
+    Waiter waiter{&lock, ScopedKernelHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)), &order};
     lock.Lock();
     lock.Lock();
-    HANDLE thread = StartWaiter(&waiter);
+    const ScopedKernelHandle thread(StartWaiter(&waiter));
     lock.Unlock();
     Sleep(50);
     Expect(order.empty(), __LINE__, "taken by another thread while its holder still held it once more");
     order += 'H';
     lock.Unlock();
-    Finish(thread, &waiter);
+    WaitForSingleObject(thread.get(), INFINITE);
     Expect(order == "HW", __LINE__, "taken in the order %s, not HW (the holder's last release, then the waiter)",
            order.c_str());
     return ExpectSummary();

@@ -238,9 +238,34 @@ cases.no_memory = function()
   assert(Velmora.New(), "New failed with memory back")
 end
 
+-- A Stop that fails at collection leaves the graph to stream: a frame on its
+-- way into the grabber when the player is collected reaches the callback
+-- after the player is gone, and touches no freed memory (the grabber would
+-- call through a callback taken back, or freed with the player). Every
+-- watched object goes once nothing holds it.
+cases.failed_stop = function()
+  local p = Velmora.New()
+  p:RenderFile(t.path("clip.avi"))
+  p:RunGraph()
+  assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.3 end), "clip.avi does not play")
+  Host.HoldGrabberCall()
+  Host.FailStops(true)
+  p = nil
+  collectgarbage("collect")
+  collectgarbage("collect")
+  Host.FailStops(false)
+  local printed = t.new_messages()
+  assert(#printed == 1 and printed[1] == "Velmora: Failed to stop rendering the graph.\n",
+         "printed: " .. table.concat(printed, " | "))
+  assert(Host.WatchedObjects() > 0, "the grabber went while a call held it")
+  Host.EndGrabberCall()
+  assert(t.wait_for(5, function() return Host.WatchedObjects() == 0 end),
+         Host.WatchedObjects() .. " watched objects left alive")
+end
+
 -- arg[2] names the case to run; all of them without it.
 local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "two_videos", "cut_files",
-                                      "lost_metatable", "raising_finalizers", "no_memory"}
+                                      "lost_metatable", "raising_finalizers", "no_memory", "failed_stop"}
 for _, name in ipairs(names) do
   assert(cases[name], "no case " .. name)()
   collectgarbage("collect")

@@ -1,0 +1,61 @@
+// What a player shares with the grabber's callback: the frame buffer, its
+// lock, and the geometry the callback converts frames with.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "lock.h"
+#include "picture_shape.h"
+#include "yuv_convert.h"
+
+// Held by the player record and by its callback, and freed by whichever lets
+// it go last: a grabber may call the callback after the record is freed (a
+// Stop that failed, a call already on its way), and what it reaches then
+// still exists.
+//
+// Threads. The callback runs on DirectShow's streaming thread while the
+// graph is paused or running; everything else on the host's scripting
+// thread. frameLock guards:
+//   - frameBuffer, its pixels written by the callback and uploaded by
+//     RenderVideo; emptied by the record's collector, after which the
+//     callback skips every frame;
+//   - frameTime and frameTimeKnown, noted by the callback with each frame
+//     and reset by every seek, and framesHeld, set by the scripting thread
+//     while it stops the graph;
+//   - frameCount, raised by the callback after each frame it wrote (read
+//     without the lock by RenderVideo, to skip the lock and the upload when
+//     no frame came since the last one);
+//   - the geometry, written by RenderFile (under the lock, since a Stop that
+//     failed may leave the graph streaming) and read by the callback. The
+//     scripting thread reads it without the lock: it is its only writer.
+// Each side waits for at most one holder of the other: CLock is taken in
+// the order it was asked for, so a script that draws in a loop does not
+// keep the callback out, nor the callback the next draw.
+struct FrameState {
+    CLock frameLock;
+    std::unique_ptr<uint8_t[]> frameBuffer;
+    std::atomic<uint32_t> frameCount{0};
+    // The time of the frame in frameBuffer, counted from the player's last
+    // seek, once a frame came since that seek.
+    int64_t frameTime = 0;
+    bool frameTimeKnown = false;
+    // Frames that come now are not taken into the frame buffer (the graph is
+    // being stopped).
+    bool framesHeld = false;
+
+    int32_t videoHeight = 0;  // always positive: the picture's height
+    int32_t videoWidth = 0;
+    int32_t bytesPerPixel = 0;
+    // The size the frame is shown at before its turn (its pixels' aspect
+    // applied), and the turn.
+    ShownSize videoShown = {0, 0};
+    Turn videoTurn = Turn::kNone;
+    bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
+    bool videoYuv = false;      // samples are yuvFormat rather than RGB24
+    YuvFormat yuvFormat = YuvFormat::kI420;
+    YuvColour yuvColour = {};
+    int32_t textureHeight = 0;
+    int32_t textureWidth = 0;
+};
