@@ -1,9 +1,9 @@
 #include "sample_callback.h"
 
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
+#include "convert/yuv_convert.h"
 #include "picture_shape.h"
 #include "units.h"
-#include "yuv_convert.h"
 #include "velmora.h"
 
 STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)
@@ -38,13 +38,15 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
     CLockGuard lock(ownerLock);
     if (!owner || length <= 0 || !owner->frameBuffer || owner->framesHeld) return S_OK;
     const ShownSize shown = owner->videoShown;
+    const FrameGeometry geometry{{owner->videoWidth, owner->videoHeight},
+                                 {owner->textureWidth, owner->textureHeight},
+                                 {shown.width, shown.height}};
     if (owner->videoYuv)
-        ConvertYuvFrame(owner->yuvFormat, buffer, length, owner->videoWidth, owner->videoHeight, owner->yuvColour,
-                        owner->frameBuffer, owner->textureWidth, owner->textureHeight, shown.width, shown.height);
+        ConvertYuvFrame(buffer, length, owner->yuvFormat, owner->yuvColour, geometry, owner->frameBuffer);
     else
-        ConvertFrame(buffer, length, owner->videoWidth, owner->videoHeight, owner->bytesPerPixel, owner->frameBuffer,
-                     owner->textureWidth, owner->textureHeight,
-                     owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, shown.width, shown.height);
+        ConvertFrame(buffer, length,
+                     {owner->bytesPerPixel, owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp}, geometry,
+                     owner->frameBuffer);
     // The texture is square (kTextureSide).
     TurnPicture(owner->frameBuffer, owner->textureWidth, shown, owner->videoTurn);
     owner->frameTime = SecondsToReferenceTime(sampleTime);

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "convert/formats.h"
 #include "host_interface.h"
 #include "lock.h"
 #include "picture_shape.h"
 #include "sample_callback.h"
-#include "yuv_convert.h"
 
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"

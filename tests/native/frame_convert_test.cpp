@@ -1,4 +1,4 @@
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
 #include "noise.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ std::vector<uint8_t> MakeDest(int32_t dw, int32_t dh, uint8_t fill = kSentinel)
 void Convert(const std::vector<uint8_t>& src, int32_t w, int32_t h, int32_t bpp, std::vector<uint8_t>& dest, int32_t dw,
              int32_t dh)
 {
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), w, h, bpp, dest.data(), dw, dh);
+    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), {bpp}, FrameGeometry{{w, h}, {dw, dh}}, dest.data());
 }
 
 struct Rgba {
@@ -224,8 +224,8 @@ TEST(ConvertFrame, TwoByTwoTopDownIsDrawnAsItLies)
     // memory (the bottom one here) needs no padding either.
     const std::vector<uint8_t> src = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120};
     std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), 2, 2, 3, dest.data(), kTexture, kTexture,
-                 RowOrder::kTopDown);
+    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), {3, RowOrder::kTopDown},
+                 FrameGeometry{{2, 2}, {kTexture, kTexture}}, dest.data());
     const uint8_t top[] = {30, 20, 10, 255, 60, 50, 40, 255};
     const uint8_t bottom[] = {90, 80, 70, 255, 120, 110, 100, 255};
     std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
@@ -251,10 +251,11 @@ TEST(ConvertFrame, TopDownAndBottomUpOfOnePictureDrawTheSame)
             if (!ConvertPathAvailable(path)) continue;
             std::vector<uint8_t> fromBottomUp = MakeDest(kTexture, kTexture);
             std::vector<uint8_t> fromTopDown = MakeDest(kTexture, kTexture);
-            ASSERT_TRUE(ConvertFrameWith(path, bottomUp.data(), static_cast<int32_t>(bottomUp.size()), w, h, 3,
-                                         fromBottomUp.data(), kTexture, kTexture));
-            ASSERT_TRUE(ConvertFrameWith(path, topDown.data(), static_cast<int32_t>(topDown.size()), w, h, 3,
-                                         fromTopDown.data(), kTexture, kTexture, RowOrder::kTopDown));
+            ASSERT_TRUE(ConvertFrameWith(path, bottomUp.data(), static_cast<int32_t>(bottomUp.size()), {3},
+                                         FrameGeometry{{w, h}, {kTexture, kTexture}}, fromBottomUp.data()));
+            ASSERT_TRUE(ConvertFrameWith(path, topDown.data(), static_cast<int32_t>(topDown.size()),
+                                         {3, RowOrder::kTopDown}, FrameGeometry{{w, h}, {kTexture, kTexture}},
+                                         fromTopDown.data()));
             EXPECT_TRUE(fromBottomUp == fromTopDown) << path << " " << w << "x" << h;
         }
     }
@@ -285,8 +286,8 @@ TEST_P(GeometryTest, WritesThePictureAtTopLeftOnly)
     if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
     std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), t.dw,
-                                 t.dh, order));
+    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {3, order},
+                                 FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
     ExpectPicture(dest, t.dw, t.dh, t.w, t.h, t.ow, t.oh, order);
 }
 
@@ -350,8 +351,8 @@ TEST_P(ShownSizeTest, DrawsTheFrameAtItsShownSize)
     if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
     std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), kTexture,
-                                 kTexture, order, t.sw, t.sh));
+    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {3, order},
+                                 {{t.w, t.h}, {kTexture, kTexture}, {t.sw, t.sh}}, dest.data()));
     ExpectPicture(dest, kTexture, kTexture, t.w, t.h, t.ow, t.oh, order);
 }
 
@@ -504,7 +505,8 @@ TEST_P(ShortSampleTest, ConvertsOnlyCompleteRows)
     const ShortCase& t = std::get<1>(GetParam());
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h, 3, t.length);
     std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), t.dw, t.dh, order);
+    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), {3, order}, FrameGeometry{{t.w, t.h}, {t.dw, t.dh}},
+                 dest.data());
 
     int64_t ow = t.w, oh = t.h;
     if (t.w > t.dw || t.h > t.dh) {
@@ -553,7 +555,7 @@ TEST(ConvertFrame, ShortTopDownSampleKeepsTopRowsOnly)
     // top two picture rows; dest row 2 stays untouched.
     const std::vector<uint8_t> src = MakeFrame(4, 3, 3, 24);
     std::vector<uint8_t> dest = MakeDest(8, 4);
-    ConvertFrame(src.data(), 24, 4, 3, 3, dest.data(), 8, 4, RowOrder::kTopDown);
+    ConvertFrame(src.data(), 24, {3, RowOrder::kTopDown}, FrameGeometry{{4, 3}, {8, 4}}, dest.data());
     EXPECT_EQ(At(dest, 8, 0, 0).r, Red(0, 0));
     EXPECT_EQ(At(dest, 8, 3, 1).b, Blue(1, 3));
     for (int x = 0; x < 8; ++x) EXPECT_TRUE(IsSentinel(dest, 8, x, 2)) << x;
@@ -598,7 +600,8 @@ TEST_P(NothingWrittenTest, LeavesDestUntouched)
     const std::vector<uint8_t> src(4096, 0x11);
     const int32_t dw = 16, dh = 16;
     std::vector<uint8_t> dest = MakeDest(dw, dh);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), t.length, t.w, t.h, t.bpp, dest.data(), t.dw, t.dh));
+    ASSERT_TRUE(
+        ConvertFrameWith(path, src.data(), t.length, {t.bpp}, FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
     EXPECT_TRUE(dest == MakeDest(dw, dh));
 }
 
@@ -622,10 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConvertFrame, NullPointersWriteNothing)
 {
     std::vector<uint8_t> dest = MakeDest(4, 4);
-    ConvertFrame(nullptr, 16, 2, 2, 3, dest.data(), 4, 4);
+    ConvertFrame(nullptr, 16, {3}, FrameGeometry{{2, 2}, {4, 4}}, dest.data());
     EXPECT_TRUE(dest == MakeDest(4, 4));
     const std::vector<uint8_t> src(16, 0x11);
-    ConvertFrame(src.data(), 16, 2, 2, 3, nullptr, 4, 4);  // must not crash
+    ConvertFrame(src.data(), 16, {3}, FrameGeometry{{2, 2}, {4, 4}}, nullptr);  // must not crash
 }
 
 TEST(ConvertFrame, HugeGeometryWithTinySampleStaysInBounds)
@@ -653,8 +656,8 @@ int64_t FirstDifference(ConvertPath path, const uint8_t* src, int32_t length, in
 {
     std::vector<uint8_t> expected = MakeDest(dw, dh);
     std::vector<uint8_t> got = MakeDest(dw, dh);
-    ConvertFrameReference(src, length, w, h, bpp, expected.data(), dw, dh, order);
-    if (!ConvertFrameWith(path, src, length, w, h, bpp, got.data(), dw, dh, order)) return -2;
+    ConvertFrameReference(src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, expected.data());
+    if (!ConvertFrameWith(path, src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, got.data())) return -2;
     const auto at = std::mismatch(expected.begin(), expected.end(), got.begin());
     return at.first == expected.end() ? -1 : at.first - expected.begin();
 }
@@ -845,8 +848,8 @@ TEST(ConvertFrame, TakesTheWidestPathThisCpuHas)
     FillNoise(src.data(), src.size(), 5);
     std::vector<uint8_t> viaPath = MakeDest(kTexture, kTexture);
     std::vector<uint8_t> viaConvertFrame = MakeDest(kTexture, kTexture);
-    ASSERT_TRUE(ConvertFrameWith(best, src.data(), static_cast<int32_t>(src.size()), w, h, 3, viaPath.data(), kTexture,
-                                 kTexture));
+    ASSERT_TRUE(ConvertFrameWith(best, src.data(), static_cast<int32_t>(src.size()), {3},
+                                 FrameGeometry{{w, h}, {kTexture, kTexture}}, viaPath.data()));
     Convert(src, w, h, 3, viaConvertFrame, kTexture, kTexture);
     EXPECT_TRUE(viaPath == viaConvertFrame);
 }

@@ -1,4 +1,5 @@
-#include "yuv_convert.h"
+#include "convert/frame_convert.h"
+#include "convert/yuv_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -201,8 +202,8 @@ TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
     const Frame fr = MakeYuv(format, t.w, t.h, padded);
     const YuvColour colour = DefaultYuvColour(t.h);
     std::vector<uint8_t> dest(static_cast<size_t>(t.dw) * t.dh * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), t.w, t.h,
-                                    colour, dest.data(), t.dw, t.dh));
+    ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
+                                    FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
     ExpectYuvPicture(dest, format, t, OutSide(t.w, t.h, t.dw, t.dh, true), OutSide(t.w, t.h, t.dw, t.dh, false),
                      colour);
 }
@@ -224,8 +225,8 @@ TEST_P(YuvShownSizeTest, DrawsTheFrameAtItsShownSize)
     const Frame fr = MakeYuv(format, c.w, c.h, true);
     const YuvColour colour = DefaultYuvColour(c.h);
     std::vector<uint8_t> dest(static_cast<size_t>(kTexture) * kTexture * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), c.w, c.h,
-                                    colour, dest.data(), kTexture, kTexture, c.sw, c.sh));
+    ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
+                                    {{c.w, c.h}, {kTexture, kTexture}, {c.sw, c.sh}}, dest.data()));
     ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture}, c.ow, c.oh, colour);
 }
 
@@ -297,7 +298,8 @@ TEST_P(YuvColourTest, WithinOneLevelOfTheFormula)
                 for (const ConvertPath path : kFastPaths) {
                     if (!ConvertPathAvailable(path)) continue;
                     std::vector<uint8_t> dest(2 * 2 * 4, kSentinel);
-                    ASSERT_TRUE(ConvertYuvFrameWith(path, YuvFormat::kI420, frame, 6, 2, 2, colour, dest.data(), 2, 2));
+                    ASSERT_TRUE(ConvertYuvFrameWith(path, frame, 6, YuvFormat::kI420, colour,
+                                                    FrameGeometry{{2, 2}, {2, 2}}, dest.data()));
                     for (int c = 0; c < 3; ++c)
                         ASSERT_LE(std::abs(dest[c] - rgb[c]), 1)
                             << ConvertPathName(path) << " yuv " << y << "," << u << "," << v << " channel " << c;
@@ -360,11 +362,11 @@ TEST_P(YuvSameAsScalarTest, ByteForByte)
                          {YuvColour{YuvMatrix::kBt601, false}, YuvColour{YuvMatrix::kBt709, true},
                           YuvColour{YuvMatrix::kBt2020, false}}) {
                         std::vector<uint8_t> expected(static_cast<size_t>(dw) * 16 * 4, kSentinel), got = expected;
-                        ASSERT_TRUE(ConvertYuvFrameWith(ConvertPath::kScalar, format, buffer.data() + shift,
-                                                        static_cast<int32_t>(bytes), w, h, colour, expected.data(), dw,
-                                                        16));
-                        ASSERT_TRUE(ConvertYuvFrameWith(path, format, buffer.data() + shift,
-                                                        static_cast<int32_t>(bytes), w, h, colour, got.data(), dw, 16));
+                        ASSERT_TRUE(ConvertYuvFrameWith(ConvertPath::kScalar, buffer.data() + shift,
+                                                        static_cast<int32_t>(bytes), format, colour,
+                                                        FrameGeometry{{w, h}, {dw, 16}}, expected.data()));
+                        ASSERT_TRUE(ConvertYuvFrameWith(path, buffer.data() + shift, static_cast<int32_t>(bytes),
+                                                        format, colour, FrameGeometry{{w, h}, {dw, 16}}, got.data()));
                         EXPECT_TRUE(got == expected) << w << "x" << h << " into " << dw << " shift " << shift;
                         EXPECT_EQ(expected[3], 255) << "nothing drawn";
                     }
@@ -405,8 +407,8 @@ TEST_P(YuvLengthTest, OffByOneDrawsNothing)
     std::vector<uint8_t> src(fr.bytes);
     src.resize(static_cast<size_t>(static_cast<int64_t>(src.size()) + t.delta), 0x33);
     std::vector<uint8_t> dest(static_cast<size_t>(64) * 64 * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, t.format, src.data(), static_cast<int32_t>(src.size()), t.w, t.h,
-                                    DefaultYuvColour(t.h), dest.data(), 64, 64));
+    ASSERT_TRUE(ConvertYuvFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.format, DefaultYuvColour(t.h),
+                                    FrameGeometry{{t.w, t.h}, {64, 64}}, dest.data()));
     EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == kSentinel; }));
 }
 
@@ -428,18 +430,18 @@ TEST(YuvConvert, NothingForBadArguments)
     const std::vector<uint8_t> src(4096, 0x11);
     std::vector<uint8_t> dest(16 * 16 * 4, kSentinel);
     const YuvColour c = DefaultYuvColour(16);
-    ConvertYuvFrame(YuvFormat::kI420, nullptr, 24, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 0, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), -24, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 0, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, -4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, dest.data(), 0, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, dest.data(), 16, -1);
+    ConvertYuvFrame(nullptr, 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 0, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), -24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{0, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, -4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {0, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, -1}}, dest.data());
     // A geometry far beyond the sample.
-    ConvertYuvFrame(YuvFormat::kNv12, src.data(), 4096, 1920, 1080, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kYuy2, src.data(), 4096, 2000000000, 2, c, dest.data(), 16, 16);
+    ConvertYuvFrame(src.data(), 4096, YuvFormat::kNv12, c, FrameGeometry{{1920, 1080}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 4096, YuvFormat::kYuy2, c, FrameGeometry{{2000000000, 2}, {16, 16}}, dest.data());
     EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == kSentinel; }));
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, nullptr, 16, 16);  // must not crash
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, nullptr);  // must not crash
 }
 
 TEST(YuvConvert, FrameBytesAsWinesSplitterLaysThemOut)
