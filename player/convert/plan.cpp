@@ -96,15 +96,15 @@ void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c)
         const uint32_t* o = c.offsets + g * kGroupPixels;
         if (o[0] + loaded > plan.rowBytes) break;
         c.base[g] = o[0];
-        for (int32_t k = 0; k < kGroupPixels; ++k) {
+        for (int32_t pixel = 0; pixel < kGroupPixels; ++pixel) {
             for (int32_t channel = 0; channel < 4; ++channel) {
                 // Red, green, blue are source bytes 2, 1, 0; alpha is or-ed in.
-                const int32_t at = 4 * k + channel;
+                const int32_t at = 4 * pixel + channel;
                 if (channel == 3) {
                     c.lo[g][at] = c.hi[g][at] = 0x80;
                     continue;
                 }
-                const uint32_t j = o[k] - o[0] + (2 - channel);
+                const uint32_t j = o[pixel] - o[0] + (2 - channel);
                 c.lo[g][at] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
                 c.hi[g][at] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
             }
