@@ -393,8 +393,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
         record->bytesPerPixel = header.biBitCount / 8;
         RecordShape(record, fileHeader, pictureX, pictureY);
     }
-    record->textureWidth = kTextureSide;
-    record->textureHeight = kTextureSide;
+    record->videoSeen = true;
 }
 
 }  // namespace

@@ -38,9 +38,8 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
     CLockGuard lock(ownerLock);
     if (!owner || length <= 0 || !owner->frameBuffer || owner->framesHeld) return S_OK;
     const ShownSize shown = owner->videoShown;
-    const FrameGeometry geometry{{owner->videoWidth, owner->videoHeight},
-                                 {owner->textureWidth, owner->textureHeight},
-                                 {shown.width, shown.height}};
+    const FrameGeometry geometry{
+        {owner->videoWidth, owner->videoHeight}, {kTextureSide, kTextureSide}, {shown.width, shown.height}};
     if (owner->videoYuv)
         ConvertYuvFrame(buffer, length, owner->yuvFormat, owner->yuvColour, geometry, owner->frameBuffer);
     else
@@ -48,7 +47,7 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
                      {owner->bytesPerPixel, owner->videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp}, geometry,
                      owner->frameBuffer);
     // The texture is square (kTextureSide).
-    TurnPicture(owner->frameBuffer, owner->textureWidth, shown, owner->videoTurn);
+    TurnPicture(owner->frameBuffer, kTextureSide, shown, owner->videoTurn);
     owner->frameTime = SecondsToReferenceTime(sampleTime);
     owner->frameTimeKnown = true;
     owner->frameCount.fetch_add(1, std::memory_order_release);

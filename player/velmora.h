@@ -38,7 +38,7 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 //     without the lock by RenderVideo, to skip the lock and the upload
 //     when no frame came since the last one);
 //   - the geometry (videoWidth, videoHeight, videoTopDown, bytesPerPixel,
-//     videoShown, videoTurn, textureWidth, textureHeight), written by RenderFile on the scripting
+//     videoShown, videoTurn), written by RenderFile on the scripting
 //     thread (under the lock, since a Stop that failed may leave the graph
 //     streaming) and read by the callback.
 // Each side waits for at most one holder of the other: CLock is taken in
@@ -78,8 +78,9 @@ struct Velmora {
     bool videoYuv = false;      // samples are yuvFormat rather than RGB24
     YuvFormat yuvFormat = YuvFormat::kI420;
     YuvColour yuvColour = {};
-    int32_t textureHeight = 0;
-    int32_t textureWidth = 0;
+    // A file with video was rendered since New; until then the texture has
+    // no size (GetVideoSize, RenderVideo's upload).
+    bool videoSeen = false;
     bool hasVideo = false;
     // The script's last accepted levels, given to every file it renders
     // (0 and 0 are the graph's own: full volume, centred).

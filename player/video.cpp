@@ -16,6 +16,13 @@ constexpr bool kUploadEveryPaint = true;
 constexpr bool kUploadEveryPaint = false;
 #endif
 
+// The texture's side once a file with video was rendered; 0 before, which
+// uploads nothing.
+int32_t TextureSide(const Velmora* record)
+{
+    return record->videoSeen ? kTextureSide : 0;
+}
+
 }  // namespace
 
 int VelmoraIsVideo(LuaState state)
@@ -33,8 +40,8 @@ int VelmoraGetVideoSize(LuaState state)
     const ShownSize shown = Turned(record->videoShown, record->videoTurn);
     HostOf(state)->PushInteger(shown.width);
     HostOf(state)->PushInteger(shown.height);
-    HostOf(state)->PushInteger(record->textureWidth);
-    HostOf(state)->PushInteger(record->textureHeight);
+    HostOf(state)->PushInteger(TextureSide(record));
+    HostOf(state)->PushInteger(TextureSide(record));
     return 4;
 }
 
@@ -53,8 +60,8 @@ int VelmoraRenderVideo(LuaState state)
         // The whole texture, so that a frame is never seen half written.
         CLockGuard lock(&record->frameLock);
         record->uploadedFrameCount = record->frameCount.load(std::memory_order_relaxed);
-        g_surface->UploadTextureRGBA(record->textureId, record->frameBuffer, record->textureWidth,
-                                     record->textureHeight, 0, 1);
+        const int32_t side = TextureSide(record);
+        g_surface->UploadTextureRGBA(record->textureId, record->frameBuffer, side, side, 0, 1);
         record->textureUploaded = true;
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;
