@@ -1,5 +1,6 @@
 #include "convert/frame_convert.h"
 #include "convert/yuv_convert.h"
+#include "noise.h"
 
 #include <gtest/gtest.h>
 
@@ -130,26 +131,11 @@ Frame MakeYuv(YuvFormat f, int64_t w, int64_t h, bool padded)
     return fr;
 }
 
-int64_t OutSide(int64_t n, int64_t other, int64_t dn, int64_t dother, bool first)
-{
-    // The fitted size, computed here from the picture's proportions.
-    int64_t on = n, oo = other;
-    if (n > dn || other > dother) {
-        if (dn * other <= dother * n) {
-            on = dn;
-            oo = std::max<int64_t>(1, other * dn / n);
-        } else {
-            oo = dother;
-            on = std::max<int64_t>(1, n * dother / other);
-        }
-    }
-    return first ? on : oo;
-}
-
 // ---------------------------------------------------------------------------
 
+// A w x h frame into a dw x dh dest, drawn ow x oh.
 struct GeometryCase {
-    int32_t w, h, dw, dh;
+    int32_t w, h, dw, dh, ow, oh;
 };
 
 std::ostream& operator<<(std::ostream& os, const GeometryCase& t)
@@ -160,9 +146,9 @@ std::ostream& operator<<(std::ostream& os, const GeometryCase& t)
 // Each output pixel of the ow x oh picture shows the nearest luma and
 // chroma sample of the w x h frame, in the textbook colour within one
 // level; the rest of dest is untouched.
-void ExpectYuvPicture(const std::vector<uint8_t>& dest, YuvFormat format, const GeometryCase& t, int64_t ow, int64_t oh,
-                      YuvColour colour)
+void ExpectYuvPicture(const std::vector<uint8_t>& dest, YuvFormat format, const GeometryCase& t, YuvColour colour)
 {
+    const int64_t ow = t.ow, oh = t.oh;
     const bool packed = format == YuvFormat::kYuy2;
     int failures = 0;
     for (int64_t y = 0; y < t.dh && failures < 10; ++y) {
@@ -204,8 +190,7 @@ TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
     std::vector<uint8_t> dest(static_cast<size_t>(t.dw) * t.dh * 4, kSentinel);
     ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
                                     FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
-    ExpectYuvPicture(dest, format, t, OutSide(t.w, t.h, t.dw, t.dh, true), OutSide(t.w, t.h, t.dw, t.dh, false),
-                     colour);
+    ExpectYuvPicture(dest, format, t, colour);
 }
 
 // A frame drawn at the size it is shown (sw x sh), then fitted into the
@@ -227,7 +212,7 @@ TEST_P(YuvShownSizeTest, DrawsTheFrameAtItsShownSize)
     std::vector<uint8_t> dest(static_cast<size_t>(kTexture) * kTexture * 4, kSentinel);
     ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
                                     {{c.w, c.h}, {kTexture, kTexture}, {c.sw, c.sh}}, dest.data()));
-    ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture}, c.ow, c.oh, colour);
+    ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture, c.ow, c.oh}, colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, YuvShownSizeTest,
@@ -248,16 +233,19 @@ INSTANTIATE_TEST_SUITE_P(Table, YuvShownSizeTest,
                          });
 
 // Sizes every layout has (even), then the odd ones only the padded layout has.
-const GeometryCase kEvenSizes[] = {{2, 2, kTexture, kTexture},
-                                   {322, 240, kTexture, kTexture},
-                                   {854, 480, kTexture, kTexture},
-                                   {1920, 1080, kTexture, kTexture},
-                                   {4002, 10, 2100, 2100},
-                                   {10, 4, 5, 3},
-                                   {18, 10, 32, 16}};
-const GeometryCase kOddSizes[] = {
-    {1, 1, 4, 4},         {3, 5, 8, 8}, {17, 9, 32, 16}, {321, 241, kTexture, kTexture}, {1025, 33, kTexture, kTexture},
-    {4001, 9, 2100, 2100}};
+const GeometryCase kEvenSizes[] = {{2, 2, kTexture, kTexture, 2, 2},
+                                   {322, 240, kTexture, kTexture, 322, 240},
+                                   {854, 480, kTexture, kTexture, 854, 480},
+                                   {1920, 1080, kTexture, kTexture, 1024, 576},
+                                   {4002, 10, 2100, 2100, 2100, 5},
+                                   {10, 4, 5, 3, 5, 2},
+                                   {18, 10, 32, 16, 18, 10}};
+const GeometryCase kOddSizes[] = {{1, 1, 4, 4, 1, 1},
+                                  {3, 5, 8, 8, 3, 5},
+                                  {17, 9, 32, 16, 17, 9},
+                                  {321, 241, kTexture, kTexture, 321, 241},
+                                  {1025, 33, kTexture, kTexture, 1024, 32},
+                                  {4001, 9, 2100, 2100, 2100, 4}};
 
 std::string PictureCaseName(
     const ::testing::TestParamInfo<std::tuple<ConvertPath, YuvFormat, bool, GeometryCase>>& info)
@@ -332,16 +320,6 @@ TEST(YuvConvert, DefaultColourFollowsTheFrameHeight)
 
 // ---------------------------------------------------------------------------
 
-// Bytes with no pattern a wrong plane, row or column could still match.
-void FillNoise(std::vector<uint8_t>& b, uint32_t seed)
-{
-    uint32_t s = seed * 2654435761u + 1;
-    for (uint8_t& x : b) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<uint8_t>(s >> 24);
-    }
-}
-
 class YuvSameAsScalarTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat>> {};
 
 // The SIMD paths give the scalar rows' bytes exactly, for every width
@@ -355,7 +333,7 @@ TEST_P(YuvSameAsScalarTest, ByteForByte)
         for (const int32_t h : {1, 2, 5, 16}) {
             const int64_t bytes = YuvFrameBytes(format, w, h);
             std::vector<uint8_t> buffer(static_cast<size_t>(bytes) + 1);
-            FillNoise(buffer, static_cast<uint32_t>(w * 31 + h));
+            FillNoise(buffer.data(), buffer.size(), static_cast<uint32_t>(w * 31 + h));
             for (const int32_t dw : {kTexture, std::max(1, w / 2)}) {
                 for (const int shift : {0, 1}) {
                     for (const YuvColour colour :
