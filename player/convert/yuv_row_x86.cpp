@@ -16,17 +16,13 @@ struct Constants128 {
     __m128i yOffset, yc, vr, ug, vg, ubLess2, round, bias, alpha;
 };
 
-__attribute__((target("ssse3"), always_inline)) inline Constants128 Load128(const YuvCoefficients& coefficients)
+__attribute__((target("ssse3"), always_inline)) inline Constants128 Load128(const YuvCoefficients& matrix)
 {
-    return {_mm_set1_epi16(coefficients.yOffset),
-            _mm_set1_epi16(coefficients.yc),
-            _mm_set1_epi16(coefficients.vr),
-            _mm_set1_epi16(coefficients.ug),
-            _mm_set1_epi16(coefficients.vg),
-            _mm_set1_epi16(coefficients.ubLess2),
-            _mm_set1_epi16(32),
-            _mm_set1_epi16(128),
-            _mm_set1_epi8(-1)};
+    // clang-format off
+    return {_mm_set1_epi16(matrix.yOffset), _mm_set1_epi16(matrix.yc), _mm_set1_epi16(matrix.vr),
+            _mm_set1_epi16(matrix.ug),      _mm_set1_epi16(matrix.vg), _mm_set1_epi16(matrix.ubLess2),
+            _mm_set1_epi16(32),             _mm_set1_epi16(128),       _mm_set1_epi8(-1)};
+    // clang-format on
 }
 
 // Eight pixels from 16-bit luma and chroma: R, G, B as 16-bit values.
@@ -68,16 +64,13 @@ struct Constants256 {
     __m256i yOffset, yc, vr, ug, vg, ubLess2, round, bias;
 };
 
-__attribute__((target("avx2"), always_inline)) inline Constants256 Load256(const YuvCoefficients& coefficients)
+__attribute__((target("avx2"), always_inline)) inline Constants256 Load256(const YuvCoefficients& matrix)
 {
-    return {_mm256_set1_epi16(coefficients.yOffset),
-            _mm256_set1_epi16(coefficients.yc),
-            _mm256_set1_epi16(coefficients.vr),
-            _mm256_set1_epi16(coefficients.ug),
-            _mm256_set1_epi16(coefficients.vg),
-            _mm256_set1_epi16(coefficients.ubLess2),
-            _mm256_set1_epi16(32),
-            _mm256_set1_epi16(128)};
+    // clang-format off
+    return {_mm256_set1_epi16(matrix.yOffset), _mm256_set1_epi16(matrix.yc), _mm256_set1_epi16(matrix.vr),
+            _mm256_set1_epi16(matrix.ug),      _mm256_set1_epi16(matrix.vg), _mm256_set1_epi16(matrix.ubLess2),
+            _mm256_set1_epi16(32),             _mm256_set1_epi16(128)};
+    // clang-format on
 }
 
 // 16 pixels, one multiply each: 16 bytes each of luma, U and V in.
