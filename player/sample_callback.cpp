@@ -2,8 +2,8 @@
 
 #include "convert/frame_convert.h"
 #include "convert/yuv_convert.h"
-#include "picture_shape.h"
-#include "units.h"
+#include "media/picture_shape.h"
+#include "media/units.h"
 #include "velmora.h"
 
 STDMETHODIMP CSampleCallback::QueryInterface(REFIID iid, void** object)

@@ -12,7 +12,7 @@
 #include "convert/formats.h"
 #include "host_interface.h"
 #include "lock.h"
-#include "picture_shape.h"
+#include "media/picture_shape.h"
 #include "sample_callback.h"
 
 #define VELMORA_TYPE_ID 1540

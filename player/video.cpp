@@ -1,7 +1,7 @@
 // Video queries, and drawing the latest frame through the engine's surface.
+#include "media/units.h"
 #include "module_entry.h"
 #include "surface.h"
-#include "units.h"
 #include "velmora.h"
 
 extern IVguiSurface* g_surface;
