@@ -2,10 +2,10 @@
 // libyuv and memcpy, into the player's 1024 x 1024 texture; and of the YUV
 // conversion against libyuv's I420ToABGR (plus ARGBScale for frames larger
 // than the texture).
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
 #include "noise.h"
 #include "libyuv_i420.h"
-#include "yuv_convert.h"
+#include "convert/yuv_convert.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,8 @@ void Reference(benchmark::State& state, int32_t w, int32_t h)
     const Frame f = MakeFrame(w, h);
     uint8_t* dest = Texture().data();
     for (auto _ : state) {
-        ConvertFrameReference(f.src.data(), static_cast<int32_t>(f.src.size()), w, h, 3, dest, kTexture, kTexture);
+        ConvertFrameReference(f.src.data(), static_cast<int32_t>(f.src.size()), {3},
+                              FrameGeometry{{w, h}, {kTexture, kTexture}}, dest);
         benchmark::ClobberMemory();
     }
 }
@@ -55,7 +56,8 @@ void Dispatched(benchmark::State& state, int32_t w, int32_t h)
     const Frame f = MakeFrame(w, h);
     uint8_t* dest = Texture().data();
     for (auto _ : state) {
-        ConvertFrame(f.src.data(), static_cast<int32_t>(f.src.size()), w, h, 3, dest, kTexture, kTexture);
+        ConvertFrame(f.src.data(), static_cast<int32_t>(f.src.size()), {3}, FrameGeometry{{w, h}, {kTexture, kTexture}},
+                     dest);
         benchmark::ClobberMemory();
     }
     state.SetLabel(ConvertPathName(SelectedConvertPath()));
@@ -70,7 +72,8 @@ void Path(benchmark::State& state, ConvertPath path, int32_t w, int32_t h)
     const Frame f = MakeFrame(w, h);
     uint8_t* dest = Texture().data();
     for (auto _ : state) {
-        ConvertFrameWith(path, f.src.data(), static_cast<int32_t>(f.src.size()), w, h, 3, dest, kTexture, kTexture);
+        ConvertFrameWith(path, f.src.data(), static_cast<int32_t>(f.src.size()), {3},
+                         FrameGeometry{{w, h}, {kTexture, kTexture}}, dest);
         benchmark::ClobberMemory();
     }
 }
@@ -178,8 +181,8 @@ void FusedYuv(benchmark::State& state, ConvertPath path, int32_t w, int32_t h)
     uint8_t* dest = Texture().data();
     const YuvColour colour = DefaultYuvColour(h);
     for (auto _ : state) {
-        ConvertYuvFrameWith(path, YuvFormat::kI420, f.src.data(), static_cast<int32_t>(f.src.size()), w, h, colour,
-                            dest, kTexture, kTexture);
+        ConvertYuvFrameWith(path, f.src.data(), static_cast<int32_t>(f.src.size()), YuvFormat::kI420, colour,
+                            FrameGeometry{{w, h}, {kTexture, kTexture}}, dest);
         benchmark::ClobberMemory();
     }
 }
@@ -192,8 +195,8 @@ bool LibyuvYuvClose()
 {
     const YuvFrame f = MakeYuvFrame(640, 480);
     std::vector<uint8_t> ours(static_cast<size_t>(kPitch) * kTexture, 0), theirs = ours;
-    ConvertYuvFrame(YuvFormat::kI420, f.src.data(), static_cast<int32_t>(f.src.size()), 640, 480, DefaultYuvColour(480),
-                    ours.data(), kTexture, kTexture);
+    ConvertYuvFrame(f.src.data(), static_cast<int32_t>(f.src.size()), YuvFormat::kI420, DefaultYuvColour(480),
+                    FrameGeometry{{640, 480}, {kTexture, kTexture}}, ours.data());
     LibyuvI420(f.y(), f.w, f.h, theirs.data(), static_cast<int>(kPitch));
     int worst = 0;
     for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - theirs[i]));
@@ -211,7 +214,8 @@ bool LibyuvMatches()
         const Frame f = MakeFrame(s.w, s.h);
         std::vector<uint8_t> ours(static_cast<size_t>(kPitch) * kTexture, 0);
         std::vector<uint8_t> theirs = ours;
-        ConvertFrame(f.src.data(), static_cast<int32_t>(f.src.size()), s.w, s.h, 3, ours.data(), kTexture, kTexture);
+        ConvertFrame(f.src.data(), static_cast<int32_t>(f.src.size()), {3},
+                     FrameGeometry{{s.w, s.h}, {kTexture, kTexture}}, ours.data());
         if (LibyuvConvert(f, theirs.data()) != 0 || ours != theirs) {
             std::fprintf(stderr, "libyuv differs at %dx%d\n", s.w, s.h);
             return false;

@@ -4,9 +4,9 @@
 // YUV conversion (I420, fused scaling) against the RGB24 kernel at the same
 // size, a memcpy of the I420 sample and, when built with libyuv's source
 // (scripts/bench fetches it), libyuv's own way to the texture.
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
 #include "noise.h"
-#include "yuv_convert.h"
+#include "convert/yuv_convert.h"
 #ifdef BENCH_WITH_LIBYUV
 #include "libyuv_i420.h"
 #endif
@@ -118,13 +118,13 @@ int main(int argc, char** argv)
         const uint8_t* src = c.src.data();
         const int32_t length = static_cast<int32_t>(c.src.size());
         const int32_t w = c.w, h = c.h;
-        c.contestants.push_back({"kernel", [=] { ConvertFrame(src, length, w, h, 3, dest, kTexture, kTexture); }, {}});
-        c.contestants.push_back(
-            {"byte loop", [=] { ConvertFrameReference(src, length, w, h, 3, dest, kTexture, kTexture); }, {}});
+        const FrameGeometry geometry{{w, h}, {kTexture, kTexture}};
+        c.contestants.push_back({"kernel", [=] { ConvertFrame(src, length, {3}, geometry, dest); }, {}});
+        c.contestants.push_back({"byte loop", [=] { ConvertFrameReference(src, length, {3}, geometry, dest); }, {}});
         for (ConvertPath p : {ConvertPath::kScalar, ConvertPath::kSsse3, ConvertPath::kAvx2}) {
             if (!ConvertPathAvailable(p)) continue;
             c.contestants.push_back(
-                {ConvertPathName(p), [=] { ConvertFrameWith(p, src, length, w, h, 3, dest, kTexture, kTexture); }, {}});
+                {ConvertPathName(p), [=] { ConvertFrameWith(p, src, length, {3}, geometry, dest); }, {}});
         }
         if (c.oversize) {
             c.copy.resize(c.src.size());
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
                                      {}});
             c.contestants.push_back({"kernel+upload",
                                      [=] {
-                                         ConvertFrame(src, length, w, h, 3, dest, kTexture, kTexture);
+                                         ConvertFrame(src, length, {3}, geometry, dest);
                                          std::memcpy(upload, dest, picture);
                                      },
                                      {}});
@@ -205,12 +205,10 @@ int main(int argc, char** argv)
         const int32_t rgbLength = static_cast<int32_t>(c.rgba.size());
         const int32_t w = c.w, h = c.h;
         const YuvColour colour = DefaultYuvColour(h);
+        const FrameGeometry geometry{{w, h}, {kTexture, kTexture}};
         c.contestants.push_back(
-            {"yuv",
-             [=] { ConvertYuvFrame(YuvFormat::kI420, src, length, w, h, colour, dest, kTexture, kTexture); },
-             {}});
-        c.contestants.push_back(
-            {"rgb24", [=] { ConvertFrame(rgb, rgbLength, w, h, 3, dest, kTexture, kTexture); }, {}});
+            {"yuv", [=] { ConvertYuvFrame(src, length, YuvFormat::kI420, colour, geometry, dest); }, {}});
+        c.contestants.push_back({"rgb24", [=] { ConvertFrame(rgb, rgbLength, {3}, geometry, dest); }, {}});
         c.contestants.push_back({"memcpy", [=] { std::memcpy(copy, src, static_cast<size_t>(length)); }, {}});
 #ifdef BENCH_WITH_LIBYUV
         if (w > kTexture) c.full.resize(static_cast<size_t>(w) * h * 4);

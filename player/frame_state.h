@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "lock.h"
-#include "picture_shape.h"
-#include "yuv_convert.h"
+#include "convert/formats.h"
+#include "media/picture_shape.h"
+
+// Side of the square texture and frame buffer, in pixels of 4 bytes.
+constexpr int32_t kTextureSide = 1024;
+constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 
 // Held by the player record and by its callback, and freed by whichever lets
 // it go last: a grabber may call the callback after the record is freed (a
@@ -56,6 +60,4 @@ struct FrameState {
     bool videoYuv = false;      // samples are yuvFormat rather than RGB24
     YuvFormat yuvFormat = YuvFormat::kI420;
     YuvColour yuvColour = {};
-    int32_t textureHeight = 0;
-    int32_t textureWidth = 0;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graph.h"
+#include "graph/graph.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "address_margin.h"
-#include "graph.h"
-#include "media_header.h"
+#include "graph/graph.h"
+#include "media/media_header.h"
+#include "media/units.h"
 #include "module_entry.h"
-#include "platform.h"
-#include "trace.h"
-#include "units.h"
+#include "platform/address_margin.h"
+#include "platform/platform.h"
+#include "platform/trace.h"
 #include "velmora.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <new>
 #include <vector>
 
-#include "address_margin.h"
 #include "filter_classes.h"
-#include "graph.h"
+#include "graph/graph.h"
 #include "module_entry.h"
+#include "platform/address_margin.h"
+#include "platform/trace.h"
 #include "sample_callback.h"
 #include "surface.h"
-#include "trace.h"
 #include "velmora.h"
 
 extern IVguiSurface* g_surface;

@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "address_margin.h"
-#include "media_file_check.h"
-#include "media_header.h"
 #include "filter_classes.h"
-#include "graph.h"
-#include "graph_colour.h"
+#include "graph/graph.h"
+#include "graph/graph_colour.h"
 #include "load_steps.h"
+#include "media/media_header.h"
 #include "module_entry.h"
+#include "platform/address_margin.h"
+#include "platform/media_file_check.h"
+#include "platform/trace.h"
 #include "script_path.h"
-#include "trace.h"
 #include "velmora.h"
 
 namespace {
@@ -394,8 +394,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
         record->frame->bytesPerPixel = header.biBitCount / 8;
         RecordShape(record, fileHeader, pictureX, pictureY);
     }
-    record->frame->textureWidth = kTextureSide;
-    record->frame->textureHeight = kTextureSide;
+    record->videoSeen = true;
 }
 
 }  // namespace

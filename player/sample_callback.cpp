@@ -1,9 +1,9 @@
 #include "sample_callback.h"
 
-#include "frame_convert.h"
-#include "picture_shape.h"
-#include "units.h"
-#include "yuv_convert.h"
+#include "convert/frame_convert.h"
+#include "convert/yuv_convert.h"
+#include "media/picture_shape.h"
+#include "media/units.h"
 
 STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)
 {
@@ -17,15 +17,16 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
     if (length <= 0 || !frame.frameBuffer || frame.framesHeld) return S_OK;
     uint8_t* const pixels = frame.frameBuffer.get();
     const ShownSize shown = frame.videoShown;
+    const FrameGeometry geometry{
+        {frame.videoWidth, frame.videoHeight}, {kTextureSide, kTextureSide}, {shown.width, shown.height}};
     if (frame.videoYuv)
-        ConvertYuvFrame(frame.yuvFormat, buffer, length, frame.videoWidth, frame.videoHeight, frame.yuvColour, pixels,
-                        frame.textureWidth, frame.textureHeight, shown.width, shown.height);
+        ConvertYuvFrame(buffer, length, frame.yuvFormat, frame.yuvColour, geometry, pixels);
     else
-        ConvertFrame(buffer, length, frame.videoWidth, frame.videoHeight, frame.bytesPerPixel, pixels,
-                     frame.textureWidth, frame.textureHeight,
-                     frame.videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, shown.width, shown.height);
+        ConvertFrame(buffer, length,
+                     {frame.bytesPerPixel, frame.videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp}, geometry,
+                     pixels);
     // The texture is square (kTextureSide).
-    TurnPicture(pixels, frame.textureWidth, shown, frame.videoTurn);
+    TurnPicture(pixels, kTextureSide, shown, frame.videoTurn);
     frame.frameTime = SecondsToReferenceTime(sampleTime);
     frame.frameTimeKnown = true;
     frame.frameCount.fetch_add(1, std::memory_order_release);

@@ -18,9 +18,6 @@ using Microsoft::WRL::ComPtr;
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
 
-// Side of the square texture and frame buffer, in pixels of 4 bytes.
-constexpr int32_t kTextureSide = 1024;
-constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 
 // One per player object, owned by its userdata.
 //
@@ -46,6 +43,9 @@ struct Velmora {
     // whether it ever got the buffer.
     uint32_t uploadedFrameCount = 0;
     bool textureUploaded = false;
+    // A file with video was rendered since New; until then the texture has
+    // no size (GetVideoSize, RenderVideo's upload).
+    bool videoSeen = false;
     bool hasVideo = false;
     // The script's last accepted levels, given to every file it renders
     // (0 and 0 are the graph's own: full volume, centred).

@@ -1,7 +1,7 @@
 // Video queries, and drawing the latest frame through the engine's surface.
+#include "media/units.h"
 #include "module_entry.h"
 #include "surface.h"
-#include "units.h"
 #include "velmora.h"
 
 extern IVguiSurface* g_surface;
@@ -15,6 +15,13 @@ constexpr bool kUploadEveryPaint = true;
 #else
 constexpr bool kUploadEveryPaint = false;
 #endif
+
+// The texture's side once a file with video was rendered; 0 before, which
+// uploads nothing.
+int32_t TextureSide(const Velmora* record)
+{
+    return record->videoSeen ? kTextureSide : 0;
+}
 
 }  // namespace
 
@@ -33,8 +40,8 @@ int VelmoraGetVideoSize(LuaState state)
     const ShownSize shown = Turned(record->frame->videoShown, record->frame->videoTurn);
     HostOf(state)->PushInteger(shown.width);
     HostOf(state)->PushInteger(shown.height);
-    HostOf(state)->PushInteger(record->frame->textureWidth);
-    HostOf(state)->PushInteger(record->frame->textureHeight);
+    HostOf(state)->PushInteger(TextureSide(record));
+    HostOf(state)->PushInteger(TextureSide(record));
     return 4;
 }
 
@@ -53,8 +60,8 @@ int VelmoraRenderVideo(LuaState state)
         // The whole texture, so that a frame is never seen half written.
         CLockGuard lock(&record->frame->frameLock);
         record->uploadedFrameCount = record->frame->frameCount.load(std::memory_order_relaxed);
-        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), record->frame->textureWidth,
-                                     record->frame->textureHeight, 0, 1);
+        const int32_t side = TextureSide(record);
+        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), side, side, 0, 1);
         record->textureUploaded = true;
     }
     if (!g_surface->IsTextureValid(record->textureId)) return 0;

@@ -32,37 +32,34 @@ void FitInside(int64_t w, int64_t h, int64_t dw, int64_t dh, int64_t& ow, int64_
     }
 }
 
-void DrawnSize(int64_t w, int64_t h, int32_t shownWidth, int32_t shownHeight, int64_t dw, int64_t dh, int64_t& ow,
-               int64_t& oh)
+void DrawnSize(const FrameGeometry& geometry, int64_t& ow, int64_t& oh)
 {
-    if (shownWidth > 0 && shownHeight > 0) {
-        w = shownWidth;
-        h = shownHeight;
-    }
-    FitInside(w, h, dw, dh, ow, oh);
+    const bool shown = geometry.shown.width > 0 && geometry.shown.height > 0;
+    const FrameSize size = shown ? geometry.shown : geometry.frame;
+    FitInside(size.width, size.height, geometry.dest.width, geometry.dest.height, ow, oh);
 }
 
-bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
-               int32_t shownHeight, FramePlan& plan)
+bool DrawsAnything(const uint8_t* src, int32_t length, const FrameGeometry& geometry, const uint8_t* dest)
 {
-    if (src == nullptr || dest == nullptr) return false;
-    if (width <= 0 || height <= 0 || length <= 0 || destWidth <= 0 || destHeight <= 0) return false;
+    if (src == nullptr || dest == nullptr || length <= 0) return false;
+    return geometry.frame.width > 0 && geometry.frame.height > 0 && geometry.dest.width > 0 && geometry.dest.height > 0;
+}
+
+bool PlanFrame(const uint8_t* src, int32_t length, RgbFormat format, const FrameGeometry& geometry, const uint8_t* dest,
+               FramePlan& plan)
+{
+    if (!DrawsAnything(src, length, geometry, dest)) return false;
     // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
-    if (bytesPerPixel < kReadBytesPerPixel) return false;
-    plan.stride = DibStride(width, bytesPerPixel);
+    if (format.bytesPerPixel < kReadBytesPerPixel) return false;
+    plan.stride = DibStride(geometry.frame.width, format.bytesPerPixel);
     if (plan.stride == 0) return false;
 
-    const int64_t w = width, h = height;
-    int64_t ow, oh;
-    DrawnSize(w, h, shownWidth, shownHeight, destWidth, destHeight, ow, oh);
-    plan.rowBytes = w * kReadBytesPerPixel;
-    plan.w = w;
-    plan.h = h;
-    plan.dw = destWidth;
-    plan.ow = ow;
-    plan.oh = oh;
-    plan.order = order;
+    plan.w = geometry.frame.width;
+    plan.h = geometry.frame.height;
+    plan.rowBytes = plan.w * kReadBytesPerPixel;
+    plan.dw = geometry.dest.width;
+    DrawnSize(geometry, plan.ow, plan.oh);
+    plan.order = format.order;
     return true;
 }
 
@@ -99,15 +96,15 @@ void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c)
         const uint32_t* o = c.offsets + g * kGroupPixels;
         if (o[0] + loaded > plan.rowBytes) break;
         c.base[g] = o[0];
-        for (int32_t k = 0; k < kGroupPixels; ++k) {
+        for (int32_t pixel = 0; pixel < kGroupPixels; ++pixel) {
             for (int32_t channel = 0; channel < 4; ++channel) {
                 // Red, green, blue are source bytes 2, 1, 0; alpha is or-ed in.
-                const int32_t at = 4 * k + channel;
+                const int32_t at = 4 * pixel + channel;
                 if (channel == 3) {
                     c.lo[g][at] = c.hi[g][at] = 0x80;
                     continue;
                 }
-                const uint32_t j = o[k] - o[0] + (2 - channel);
+                const uint32_t j = o[pixel] - o[0] + (2 - channel);
                 c.lo[g][at] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
                 c.hi[g][at] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
             }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame_convert.h"
+#include "formats.h"
 
 namespace convert {
 
@@ -37,15 +37,17 @@ inline int64_t SourceIndex(int64_t i, int64_t n, int64_t on)
     return i * n / on;
 }
 
-// The size a frame is drawn at in a dw x dh dest: shownWidth x shownHeight
-// fitted inside, the frame's own w x h when either is not positive.
-void DrawnSize(int64_t w, int64_t h, int32_t shownWidth, int32_t shownHeight, int64_t dw, int64_t dh, int64_t& ow,
-               int64_t& oh);
+// The size a frame is drawn at in its dest: the shown size fitted inside,
+// the frame's own when either side of the shown size is not positive.
+void DrawnSize(const FrameGeometry& geometry, int64_t& ow, int64_t& oh);
+
+// Whether the pointers and the geometry's sizes and length leave anything
+// to write.
+bool DrawsAnything(const uint8_t* src, int32_t length, const FrameGeometry& geometry, const uint8_t* dest);
 
 // False when nothing is to be written.
-bool PlanFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-               const uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
-               int32_t shownHeight, FramePlan& plan);
+bool PlanFrame(const uint8_t* src, int32_t length, RgbFormat format, const FrameGeometry& geometry, const uint8_t* dest,
+               FramePlan& plan);
 
 // The offset in the sample of the row that output row y shows, or -1 when
 // the sample does not hold all of that row's pixels (a short sample keeps

@@ -2,14 +2,11 @@
 #include "frame_convert.h"
 #include "plan.h"
 
-void ConvertFrameReference(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                           uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
-                           int32_t shownHeight)
+void ConvertFrameReference(const uint8_t* src, int32_t length, RgbFormat format, const FrameGeometry& geometry,
+                           uint8_t* dest)
 {
     convert::FramePlan plan;
-    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
-                            shownHeight, plan))
-        return;
+    if (!convert::PlanFrame(src, length, format, geometry, dest, plan)) return;
     for (int64_t y = 0; y < plan.oh; ++y) {
         const int64_t rowStart = convert::SourceRowStart(plan, y, length);
         if (rowStart < 0) continue;

@@ -103,9 +103,9 @@ __attribute__((target("avx2"))) REALIGN_STACK void Avx2Row(const uint8_t* in, ui
 
 inline __attribute__((target("avx2"), always_inline)) __m256i Load2x128(const uint8_t* lo, const uint8_t* hi)
 {
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo));
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // Two groups a step, one in each lane; their masks lie next to each other.

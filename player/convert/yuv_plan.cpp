@@ -14,35 +14,35 @@ int64_t Pad4(int64_t n)
 
 }  // namespace
 
-bool PaddedYuvLayout(YuvFormat format, int64_t w, int64_t h, YuvLayout& l)
+bool PaddedYuvLayout(YuvFormat format, int64_t w, int64_t h, YuvLayout& layout)
 {
     if (w <= 0 || h <= 0) return false;
     const int64_t chromaWidth = (w + 1) / 2, chromaRows = (h + 1) / 2;
-    l.yOffset = 0;
+    layout.yOffset = 0;
     switch (format) {
         case YuvFormat::kI420:
         case YuvFormat::kYv12: {
-            l.yStride = Pad4(w);
-            l.cStride = Pad4(chromaWidth);
+            layout.yStride = Pad4(w);
+            layout.cStride = Pad4(chromaWidth);
             // The luma plane takes an even number of rows.
-            const int64_t first = l.yStride * 2 * chromaRows;
-            const int64_t second = first + l.cStride * chromaRows;
-            l.uOffset = format == YuvFormat::kI420 ? first : second;
-            l.vOffset = format == YuvFormat::kI420 ? second : first;
-            l.bytes = second + l.cStride * chromaRows;
+            const int64_t first = layout.yStride * 2 * chromaRows;
+            const int64_t second = first + layout.cStride * chromaRows;
+            layout.uOffset = format == YuvFormat::kI420 ? first : second;
+            layout.vOffset = format == YuvFormat::kI420 ? second : first;
+            layout.bytes = second + layout.cStride * chromaRows;
             return true;
         }
         case YuvFormat::kNv12:
-            l.yStride = l.cStride = Pad4(w);
-            l.uOffset = l.yStride * 2 * chromaRows;
-            l.vOffset = l.uOffset + 1;
-            l.bytes = l.uOffset + l.cStride * chromaRows;
+            layout.yStride = layout.cStride = Pad4(w);
+            layout.uOffset = layout.yStride * 2 * chromaRows;
+            layout.vOffset = layout.uOffset + 1;
+            layout.bytes = layout.uOffset + layout.cStride * chromaRows;
             return true;
         case YuvFormat::kYuy2:
-            l.yStride = l.cStride = Pad4(2 * chromaWidth * 2);
-            l.uOffset = 1;
-            l.vOffset = 3;
-            l.bytes = l.yStride * h;
+            layout.yStride = layout.cStride = Pad4(2 * chromaWidth * 2);
+            layout.uOffset = 1;
+            layout.vOffset = 3;
+            layout.bytes = layout.yStride * h;
             return true;
     }
     return false;
@@ -112,11 +112,11 @@ void PlanYuvColumns(YuvFormat format, int64_t w, int64_t ow, int64_t x0, int32_t
         if (!fits) break;
         c.lumaBase[g] = luma[0];
         c.chromaBase[g] = chroma[0];
-        for (int32_t k = 0; k < kYuvGroup; ++k) {
-            const uint32_t j = luma[k] - luma[0];
-            c.lumaLo[g][k] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
-            c.lumaHi[g][k] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
-            c.chromaPick[g][k] = static_cast<uint8_t>(chroma[k] - chroma[0]);
+        for (int32_t column = 0; column < kYuvGroup; ++column) {
+            const uint32_t j = luma[column] - luma[0];
+            c.lumaLo[g][column] = j < 16 ? static_cast<uint8_t>(j) : 0x80;
+            c.lumaHi[g][column] = j >= 16 ? static_cast<uint8_t>(j - 16) : 0x80;
+            c.chromaPick[g][column] = static_cast<uint8_t>(chroma[column] - chroma[0]);
         }
         c.groups = g + 1;
     }
@@ -131,14 +131,14 @@ YuvCoefficients CoefficientsFor(YuvColour colour)
     const double yScale = colour.fullRange ? 1.0 : 255.0 / 219.0;
     const double cScale = colour.fullRange ? 1.0 : 255.0 / 224.0;
     const auto q14 = [](double v) { return static_cast<int16_t>(std::lround(v * 16384)); };
-    YuvCoefficients k;
-    k.yOffset = colour.fullRange ? 0 : 16;
-    k.yc = q14(yScale);
-    k.vr = q14(2 * (1 - kr) * cScale);
-    k.ug = q14(-2 * (1 - kb) * kb / kg * cScale);
-    k.vg = q14(-2 * (1 - kr) * kr / kg * cScale);
-    k.ubLess2 = q14(2 * (1 - kb) * cScale - 2);
-    return k;
+    YuvCoefficients coefficients;
+    coefficients.yOffset = colour.fullRange ? 0 : 16;
+    coefficients.yc = q14(yScale);
+    coefficients.vr = q14(2 * (1 - kr) * cScale);
+    coefficients.ug = q14(-2 * (1 - kb) * kb / kg * cScale);
+    coefficients.vg = q14(-2 * (1 - kr) * kr / kg * cScale);
+    coefficients.ubLess2 = q14(2 * (1 - kb) * cScale - 2);
+    return coefficients;
 }
 
 }  // namespace convert

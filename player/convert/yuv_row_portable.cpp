@@ -24,21 +24,21 @@ inline uint8_t Clamp6(int32_t v)
 
 }  // namespace
 
-void YuvPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* out, const YuvCoefficients& k)
+void YuvPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* out, const YuvCoefficients& coefficients)
 {
-    const int32_t c = static_cast<int16_t>((y - k.yOffset) * 128);
+    const int32_t c = static_cast<int16_t>((y - coefficients.yOffset) * 128);
     const int32_t d = (u - 128) * 128, e = (v - 128) * 128;
-    const int32_t luma = MulHrs(c, k.yc) + 32;
-    out[0] = Clamp6(luma + MulHrs(e, k.vr));
-    out[1] = Clamp6(luma + (MulHrs(d, k.ug) + MulHrs(e, k.vg)));
-    out[2] = Clamp6(AddSat(luma, d + MulHrs(d, k.ubLess2)));
+    const int32_t luma = MulHrs(c, coefficients.yc) + 32;
+    out[0] = Clamp6(luma + MulHrs(e, coefficients.vr));
+    out[1] = Clamp6(luma + (MulHrs(d, coefficients.ug) + MulHrs(e, coefficients.vg)));
+    out[2] = Clamp6(AddSat(luma, d + MulHrs(d, coefficients.ubLess2)));
     out[3] = 255;
 }
 
 void ScalarYuvRow420(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int32_t n,
-                     const YuvCoefficients& k)
+                     const YuvCoefficients& coefficients)
 {
-    for (int32_t i = 0; i < n; ++i) YuvPixel(y[i], u[i / 2], v[i / 2], out + 4 * i, k);
+    for (int32_t i = 0; i < n; ++i) YuvPixel(y[i], u[i / 2], v[i / 2], out + 4 * i, coefficients);
 }
 
 void GatherYuvColumns(const uint8_t* yRow, const uint8_t* uRow, const uint8_t* vRow, const YuvColumns& columns,
@@ -58,10 +58,10 @@ void GatherYuvColumns(const uint8_t* yRow, const uint8_t* uRow, const uint8_t* v
 }
 
 void ScalarYuvSampledRow(const uint8_t* yRow, const uint8_t* uRow, const uint8_t* vRow, const YuvColumns& columns,
-                         uint8_t* out, const YuvCoefficients& k)
+                         uint8_t* out, const YuvCoefficients& coefficients)
 {
     for (int32_t i = 0; i < columns.n; ++i)
-        YuvPixel(yRow[columns.luma[i]], uRow[columns.chroma[i]], vRow[columns.chroma[i]], out + 4 * i, k);
+        YuvPixel(yRow[columns.luma[i]], uRow[columns.chroma[i]], vRow[columns.chroma[i]], out + 4 * i, coefficients);
 }
 
 }  // namespace convert

@@ -6,9 +6,9 @@
 // DLL only 4-byte stack alignment, and a vector spill that assumed 16 or 32
 // bytes would fault.
 #include "expect.h"
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
 #include "noise.h"
-#include "yuv_convert.h"
+#include "convert/yuv_convert.h"
 
 #include <windows.h>
 
@@ -64,8 +64,8 @@ struct Call {
 void RunCall(void* argument)
 {
     Call* call = static_cast<Call*>(argument);
-    call->done = ConvertFrameWith(call->path, call->src, call->length, call->width, call->height, 3, call->dest,
-                                  kTexture, kTexture, call->order);
+    call->done = ConvertFrameWith(call->path, call->src, call->length, {3, call->order},
+                                  FrameGeometry{{call->width, call->height}, {kTexture, kTexture}}, call->dest);
 }
 
 struct YuvCall {
@@ -80,8 +80,8 @@ struct YuvCall {
 void RunYuvCall(void* argument)
 {
     YuvCall* call = static_cast<YuvCall*>(argument);
-    call->done = ConvertYuvFrameWith(call->path, call->format, call->src, call->length, call->width, call->height,
-                                     DefaultYuvColour(call->height), call->dest, kTexture, kTexture);
+    call->done = ConvertYuvFrameWith(call->path, call->src, call->length, call->format, DefaultYuvColour(call->height),
+                                     FrameGeometry{{call->width, call->height}, {kTexture, kTexture}}, call->dest);
 }
 
 // Calls fn(argument) with the stack pointer `offset` bytes below a 16-byte
@@ -142,8 +142,8 @@ int main()
             for (RowOrder order : {RowOrder::kBottomUp, RowOrder::kTopDown}) {
                 const char* orderName = order == RowOrder::kTopDown ? "top-down" : "bottom-up";
                 std::memset(expected, 0x5A, kTextureBytes);
-                ConvertFrameReference(sample.bytes, length, frame.width, frame.height, 3, expected, kTexture, kTexture,
-                                      order);
+                ConvertFrameReference(sample.bytes, length, {3, order},
+                                      FrameGeometry{{frame.width, frame.height}, {kTexture, kTexture}}, expected);
                 for (ConvertPath path : paths) {
                     if (!ConvertPathAvailable(path)) continue;
                     for (unsigned offset : {0u, 4u, 8u, 12u}) {
@@ -164,8 +164,8 @@ int main()
         GuardedSample sample(static_cast<size_t>(DibStride(854, 3)) * 480, false);
         std::memset(expected, 0, kTextureBytes);
         std::memset(actual, 0, kTextureBytes);
-        ConvertFrameReference(sample.bytes, static_cast<int32_t>(sample.length), 854, 480, 3, expected, kTexture,
-                              kTexture);
+        ConvertFrameReference(sample.bytes, static_cast<int32_t>(sample.length), {3},
+                              FrameGeometry{{854, 480}, {kTexture, kTexture}}, expected);
         Call call = {SelectedConvertPath(),
                      sample.bytes,
                      static_cast<int32_t>(sample.length),
@@ -177,7 +177,8 @@ int main()
         CallWithStackOffset(
             [](void* argument) {
                 Call* c = static_cast<Call*>(argument);
-                ConvertFrame(c->src, c->length, c->width, c->height, 3, c->dest, kTexture, kTexture);
+                ConvertFrame(c->src, c->length, {3}, FrameGeometry{{c->width, c->height}, {kTexture, kTexture}},
+                             c->dest);
                 c->done = true;
             },
             &call, offset);

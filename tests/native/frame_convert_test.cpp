@@ -1,4 +1,4 @@
-#include "frame_convert.h"
+#include "convert/frame_convert.h"
 #include "noise.h"
 
 #include <gtest/gtest.h>
@@ -81,16 +81,6 @@ std::vector<uint8_t> MakeFrame(int32_t w, int32_t h, int32_t bpp = 3, int64_t le
     return frame;
 }
 
-// Bytes with no pattern a wrong channel, column or row could still match.
-void FillNoise(uint8_t* p, size_t n, uint32_t seed)
-{
-    uint32_t s = seed * 2654435761u + 1;
-    for (size_t k = 0; k < n; ++k) {
-        s = s * 1664525u + 1013904223u;
-        p[k] = static_cast<uint8_t>(s >> 24);
-    }
-}
-
 std::vector<uint8_t> MakeDest(int32_t dw, int32_t dh, uint8_t fill = kSentinel)
 {
     return std::vector<uint8_t>(static_cast<size_t>(dw) * dh * 4, fill);
@@ -99,7 +89,7 @@ std::vector<uint8_t> MakeDest(int32_t dw, int32_t dh, uint8_t fill = kSentinel)
 void Convert(const std::vector<uint8_t>& src, int32_t w, int32_t h, int32_t bpp, std::vector<uint8_t>& dest, int32_t dw,
              int32_t dh)
 {
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), w, h, bpp, dest.data(), dw, dh);
+    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), {bpp}, FrameGeometry{{w, h}, {dw, dh}}, dest.data());
 }
 
 struct Rgba {
@@ -187,51 +177,37 @@ INSTANTIATE_TEST_SUITE_P(Table, DibStrideTest,
 
 // ---------------------------------------------------------------------------
 
-TEST(ConvertFrame, TwoByTwoExample)
+// A 2 x 2 frame, stride 8: each 6-byte row is padded with two bytes, but the
+// last row in memory may end right after its pixels. A bottom-up frame is
+// flipped, a top-down one drawn as it lies; every other byte keeps its value.
+TEST(ConvertFrame, TwoByTwo)
 {
-    // Stride 8: each 6-byte row is padded with two bytes.
-    const std::vector<uint8_t> src = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120, kPad, kPad};
-    std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    Convert(src, 2, 2, 3, dest, kTexture, kTexture);
+    const std::vector<uint8_t> padded = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120, kPad, kPad};
+    const std::vector<uint8_t> unpadded(padded.begin(), padded.end() - 2);
+    // Memory rows 0 and 1 in RGBA.
+    const std::vector<uint8_t> row0 = {30, 20, 10, 255, 60, 50, 40, 255};
+    const std::vector<uint8_t> row1 = {90, 80, 70, 255, 120, 110, 100, 255};
 
-    const uint8_t top[] = {90, 80, 70, 255, 120, 110, 100, 255};
-    const uint8_t bottom[] = {30, 20, 10, 255, 60, 50, 40, 255};
-    EXPECT_EQ(0, std::memcmp(dest.data(), top, sizeof top));
-    EXPECT_EQ(0, std::memcmp(dest.data() + kTexture * 4, bottom, sizeof bottom));
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& src;
+        RowOrder order;
+        const std::vector<uint8_t>& top;
+        const std::vector<uint8_t>& bottom;
+    };
 
-    // Every other byte keeps its value.
-    std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
-    std::memcpy(expected.data(), top, sizeof top);
-    std::memcpy(expected.data() + kTexture * 4, bottom, sizeof bottom);
-    EXPECT_TRUE(dest == expected);
-}
-
-TEST(ConvertFrame, TwoByTwoLastRowNeedsNoPadding)
-{
-    // The last row in memory may end right after its pixels.
-    const std::vector<uint8_t> src = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120};
-    std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    Convert(src, 2, 2, 3, dest, kTexture, kTexture);
-    const uint8_t top[] = {90, 80, 70, 255, 120, 110, 100, 255};
-    const uint8_t bottom[] = {30, 20, 10, 255, 60, 50, 40, 255};
-    EXPECT_EQ(0, std::memcmp(dest.data(), top, sizeof top));
-    EXPECT_EQ(0, std::memcmp(dest.data() + kTexture * 4, bottom, sizeof bottom));
-}
-
-TEST(ConvertFrame, TwoByTwoTopDownIsDrawnAsItLies)
-{
-    // The same bytes as above, top row first: no flip, and the last row in
-    // memory (the bottom one here) needs no padding either.
-    const std::vector<uint8_t> src = {10, 20, 30, 40, 50, 60, kPad, kPad, 70, 80, 90, 100, 110, 120};
-    std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), 2, 2, 3, dest.data(), kTexture, kTexture,
-                 RowOrder::kTopDown);
-    const uint8_t top[] = {30, 20, 10, 255, 60, 50, 40, 255};
-    const uint8_t bottom[] = {90, 80, 70, 255, 120, 110, 100, 255};
-    std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
-    std::memcpy(expected.data(), top, sizeof top);
-    std::memcpy(expected.data() + kTexture * 4, bottom, sizeof bottom);
-    EXPECT_TRUE(dest == expected);
+    const Case cases[] = {{"padded", padded, RowOrder::kBottomUp, row1, row0},
+                          {"last row unpadded", unpadded, RowOrder::kBottomUp, row1, row0},
+                          {"top-down", unpadded, RowOrder::kTopDown, row0, row1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
+        ConvertFrame(c.src.data(), static_cast<int32_t>(c.src.size()), {3, c.order},
+                     FrameGeometry{{2, 2}, {kTexture, kTexture}}, dest.data());
+        std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
+        std::copy(c.top.begin(), c.top.end(), expected.begin());
+        std::copy(c.bottom.begin(), c.bottom.end(), expected.begin() + kTexture * 4);
+        EXPECT_TRUE(dest == expected) << c.name;
+    }
 }
 
 TEST(ConvertFrame, TopDownAndBottomUpOfOnePictureDrawTheSame)
@@ -251,10 +227,11 @@ TEST(ConvertFrame, TopDownAndBottomUpOfOnePictureDrawTheSame)
             if (!ConvertPathAvailable(path)) continue;
             std::vector<uint8_t> fromBottomUp = MakeDest(kTexture, kTexture);
             std::vector<uint8_t> fromTopDown = MakeDest(kTexture, kTexture);
-            ASSERT_TRUE(ConvertFrameWith(path, bottomUp.data(), static_cast<int32_t>(bottomUp.size()), w, h, 3,
-                                         fromBottomUp.data(), kTexture, kTexture));
-            ASSERT_TRUE(ConvertFrameWith(path, topDown.data(), static_cast<int32_t>(topDown.size()), w, h, 3,
-                                         fromTopDown.data(), kTexture, kTexture, RowOrder::kTopDown));
+            ASSERT_TRUE(ConvertFrameWith(path, bottomUp.data(), static_cast<int32_t>(bottomUp.size()), {3},
+                                         FrameGeometry{{w, h}, {kTexture, kTexture}}, fromBottomUp.data()));
+            ASSERT_TRUE(ConvertFrameWith(path, topDown.data(), static_cast<int32_t>(topDown.size()),
+                                         {3, RowOrder::kTopDown}, FrameGeometry{{w, h}, {kTexture, kTexture}},
+                                         fromTopDown.data()));
             EXPECT_TRUE(fromBottomUp == fromTopDown) << path << " " << w << "x" << h;
         }
     }
@@ -285,8 +262,8 @@ TEST_P(GeometryTest, WritesThePictureAtTopLeftOnly)
     if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
     std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), t.dw,
-                                 t.dh, order));
+    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {3, order},
+                                 FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
     ExpectPicture(dest, t.dw, t.dh, t.w, t.h, t.ow, t.oh, order);
 }
 
@@ -350,8 +327,8 @@ TEST_P(ShownSizeTest, DrawsTheFrameAtItsShownSize)
     if (!ConvertPathAvailable(path)) GTEST_SKIP() << ConvertPathName(path) << " not on this CPU";
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h);
     std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), kTexture,
-                                 kTexture, order, t.sw, t.sh));
+    ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {3, order},
+                                 {{t.w, t.h}, {kTexture, kTexture}, {t.sw, t.sh}}, dest.data()));
     ExpectPicture(dest, kTexture, kTexture, t.w, t.h, t.ow, t.oh, order);
 }
 
@@ -488,6 +465,7 @@ TEST(ConvertFrame, FullHdIntoTextureSamplesKnownPixels)
 struct ShortCase {
     int32_t w, h;
     int32_t dw, dh;
+    int32_t ow, oh;  // the picture drawn
     int64_t length;  // bytes the sample holds
 };
 
@@ -504,22 +482,12 @@ TEST_P(ShortSampleTest, ConvertsOnlyCompleteRows)
     const ShortCase& t = std::get<1>(GetParam());
     const std::vector<uint8_t> src = MakeFrame(t.w, t.h, 3, t.length);
     std::vector<uint8_t> dest = MakeDest(t.dw, t.dh);
-    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), t.w, t.h, 3, dest.data(), t.dw, t.dh, order);
-
-    int64_t ow = t.w, oh = t.h;
-    if (t.w > t.dw || t.h > t.dh) {
-        if (static_cast<int64_t>(t.dw) * t.h <= static_cast<int64_t>(t.dh) * t.w) {
-            ow = t.dw;
-            oh = std::max<int64_t>(1, static_cast<int64_t>(t.h) * t.dw / t.w);
-        } else {
-            oh = t.dh;
-            ow = std::max<int64_t>(1, static_cast<int64_t>(t.w) * t.dh / t.h);
-        }
-    }
+    ConvertFrame(src.data(), static_cast<int32_t>(src.size()), {3, order}, FrameGeometry{{t.w, t.h}, {t.dw, t.dh}},
+                 dest.data());
     const int64_t stride = DibStride(t.w, 3);
     const int64_t w = t.w, h = t.h, length = t.length;
-    ExpectPicture(dest, t.dw, t.dh, w, h, ow, oh, order, [&](int64_t y) {
-        const int64_t i = MemoryRow(order, h, y * h / oh);
+    ExpectPicture(dest, t.dw, t.dh, w, h, t.ow, t.oh, order, [&](int64_t y) {
+        const int64_t i = MemoryRow(order, h, y * h / t.oh);
         return i * stride + w * 3 <= length;
     });
 }
@@ -530,47 +498,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kOrders),
                        ::testing::Values(
                            // 2 x 2, stride 8: 6 bytes hold the bottom row, 13 still only that row.
-                           ShortCase{2, 2, kTexture, kTexture, 1}, ShortCase{2, 2, kTexture, kTexture, 5},
-                           ShortCase{2, 2, kTexture, kTexture, 6}, ShortCase{2, 2, kTexture, kTexture, 13},
-                           ShortCase{2, 2, kTexture, kTexture, 14},
+                           ShortCase{2, 2, kTexture, kTexture, 2, 2, 1}, ShortCase{2, 2, kTexture, kTexture, 2, 2, 5},
+                           ShortCase{2, 2, kTexture, kTexture, 2, 2, 6}, ShortCase{2, 2, kTexture, kTexture, 2, 2, 13},
+                           ShortCase{2, 2, kTexture, kTexture, 2, 2, 14},
                            // 322 x 181, stride 968.
-                           ShortCase{322, 181, kTexture, kTexture, 968 * 100 + 966},
-                           ShortCase{322, 181, kTexture, kTexture, 968 * 100 + 965},
-                           ShortCase{322, 181, kTexture, kTexture, 968 * 180 + 965},
-                           ShortCase{322, 181, kTexture, kTexture, 968 * 180 + 966},
-                           ShortCase{322, 181, kTexture, kTexture, 967},
+                           ShortCase{322, 181, kTexture, kTexture, 322, 181, 968 * 100 + 966},
+                           ShortCase{322, 181, kTexture, kTexture, 322, 181, 968 * 100 + 965},
+                           ShortCase{322, 181, kTexture, kTexture, 322, 181, 968 * 180 + 965},
+                           ShortCase{322, 181, kTexture, kTexture, 322, 181, 968 * 180 + 966},
+                           ShortCase{322, 181, kTexture, kTexture, 322, 181, 967},
                            // 320 x 240, stride 960, no padding.
-                           ShortCase{320, 240, kTexture, kTexture, 960 * 120},
-                           ShortCase{320, 240, kTexture, kTexture, 960 * 120 - 1},
+                           ShortCase{320, 240, kTexture, kTexture, 320, 240, 960 * 120},
+                           ShortCase{320, 240, kTexture, kTexture, 320, 240, 960 * 120 - 1},
                            // Scaled: rows sampled from the missing part stay untouched.
-                           ShortCase{1920, 1080, kTexture, kTexture, 5760 * 500 + 5760},
-                           ShortCase{1920, 1080, kTexture, kTexture, 5760 * 1079 + 5759},
-                           ShortCase{1920, 1080, kTexture, kTexture, 100})));
-
-TEST(ConvertFrame, ShortTopDownSampleKeepsTopRowsOnly)
-{
-    // 4 x 3 (stride 12) top-down with 24 bytes: memory rows 0 and 1 are the
-    // top two picture rows; dest row 2 stays untouched.
-    const std::vector<uint8_t> src = MakeFrame(4, 3, 3, 24);
-    std::vector<uint8_t> dest = MakeDest(8, 4);
-    ConvertFrame(src.data(), 24, 4, 3, 3, dest.data(), 8, 4, RowOrder::kTopDown);
-    EXPECT_EQ(At(dest, 8, 0, 0).r, Red(0, 0));
-    EXPECT_EQ(At(dest, 8, 3, 1).b, Blue(1, 3));
-    for (int x = 0; x < 8; ++x) EXPECT_TRUE(IsSentinel(dest, 8, x, 2)) << x;
-}
-
-TEST(ConvertFrame, ShortSampleKeepsBottomRowsOnly)
-{
-    // 4 x 3 (stride 12) with 24 bytes: memory rows 0 and 1 are whole, which
-    // are the bottom two picture rows, so dest row 0 stays untouched.
-    const std::vector<uint8_t> src = MakeFrame(4, 3, 3, 24);
-    std::vector<uint8_t> dest = MakeDest(8, 4);
-    Convert(src, 4, 3, 3, dest, 8, 4);
-    for (int x = 0; x < 8; ++x) EXPECT_TRUE(IsSentinel(dest, 8, x, 0)) << x;
-    EXPECT_EQ(At(dest, 8, 0, 1).r, Red(1, 0));
-    EXPECT_EQ(At(dest, 8, 3, 2).b, Blue(0, 3));
-    EXPECT_TRUE(IsSentinel(dest, 8, 0, 3));
-}
+                           ShortCase{1920, 1080, kTexture, kTexture, 1024, 576, 5760 * 500 + 5760},
+                           ShortCase{1920, 1080, kTexture, kTexture, 1024, 576, 5760 * 1079 + 5759},
+                           ShortCase{1920, 1080, kTexture, kTexture, 1024, 576, 100},
+                           // 4 x 3, stride 12, into a dest wider than the frame: 24 bytes hold two rows.
+                           ShortCase{4, 3, 8, 4, 4, 3, 24})));
 
 // ---------------------------------------------------------------------------
 
@@ -598,7 +543,8 @@ TEST_P(NothingWrittenTest, LeavesDestUntouched)
     const std::vector<uint8_t> src(4096, 0x11);
     const int32_t dw = 16, dh = 16;
     std::vector<uint8_t> dest = MakeDest(dw, dh);
-    ASSERT_TRUE(ConvertFrameWith(path, src.data(), t.length, t.w, t.h, t.bpp, dest.data(), t.dw, t.dh));
+    ASSERT_TRUE(
+        ConvertFrameWith(path, src.data(), t.length, {t.bpp}, FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
     EXPECT_TRUE(dest == MakeDest(dw, dh));
 }
 
@@ -622,10 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConvertFrame, NullPointersWriteNothing)
 {
     std::vector<uint8_t> dest = MakeDest(4, 4);
-    ConvertFrame(nullptr, 16, 2, 2, 3, dest.data(), 4, 4);
+    ConvertFrame(nullptr, 16, {3}, FrameGeometry{{2, 2}, {4, 4}}, dest.data());
     EXPECT_TRUE(dest == MakeDest(4, 4));
     const std::vector<uint8_t> src(16, 0x11);
-    ConvertFrame(src.data(), 16, 2, 2, 3, nullptr, 4, 4);  // must not crash
+    ConvertFrame(src.data(), 16, {3}, FrameGeometry{{2, 2}, {4, 4}}, nullptr);  // must not crash
 }
 
 TEST(ConvertFrame, HugeGeometryWithTinySampleStaysInBounds)
@@ -653,8 +599,8 @@ int64_t FirstDifference(ConvertPath path, const uint8_t* src, int32_t length, in
 {
     std::vector<uint8_t> expected = MakeDest(dw, dh);
     std::vector<uint8_t> got = MakeDest(dw, dh);
-    ConvertFrameReference(src, length, w, h, bpp, expected.data(), dw, dh, order);
-    if (!ConvertFrameWith(path, src, length, w, h, bpp, got.data(), dw, dh, order)) return -2;
+    ConvertFrameReference(src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, expected.data());
+    if (!ConvertFrameWith(path, src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, got.data())) return -2;
     const auto at = std::mismatch(expected.begin(), expected.end(), got.begin());
     return at.first == expected.end() ? -1 : at.first - expected.begin();
 }
@@ -845,16 +791,10 @@ TEST(ConvertFrame, TakesTheWidestPathThisCpuHas)
     FillNoise(src.data(), src.size(), 5);
     std::vector<uint8_t> viaPath = MakeDest(kTexture, kTexture);
     std::vector<uint8_t> viaConvertFrame = MakeDest(kTexture, kTexture);
-    ASSERT_TRUE(ConvertFrameWith(best, src.data(), static_cast<int32_t>(src.size()), w, h, 3, viaPath.data(), kTexture,
-                                 kTexture));
+    ASSERT_TRUE(ConvertFrameWith(best, src.data(), static_cast<int32_t>(src.size()), {3},
+                                 FrameGeometry{{w, h}, {kTexture, kTexture}}, viaPath.data()));
     Convert(src, w, h, 3, viaConvertFrame, kTexture, kTexture);
     EXPECT_TRUE(viaPath == viaConvertFrame);
-}
-
-TEST(ConvertFrame, ScalarAndReferenceAreAlwaysAvailable)
-{
-    EXPECT_TRUE(ConvertPathAvailable(ConvertPath::kReference));
-    EXPECT_TRUE(ConvertPathAvailable(ConvertPath::kScalar));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Media headers read from files that ffmpeg's muxers write, from the cuts an
 // interrupted download leaves, and from a sweep of damaged copies.
-#include "media_header.h"
+#include "media/media_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shown size of a frame from its pixels' aspect, and the turn of a
 // drawn picture by quarters, against a pixel-by-pixel rule.
-#include "picture_shape.h"
+#include "media/picture_shape.h"
 
 #include <gtest/gtest.h>
 

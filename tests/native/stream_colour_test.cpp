@@ -1,7 +1,7 @@
 // Colour read from parameter sets that x264 and x265 wrote (with and without
 // colour tags), from the records and sequence headers that carry them, from
 // "colr" boxes, and from every cut and damaged copy of those.
-#include "stream_colour.h"
+#include "media/stream_colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Seconds to reference time and back, and the drawing rectangle's edges.
-#include "units.h"
+#include "media/units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "yuv_convert.h"
+#include "convert/frame_convert.h"
+#include "convert/yuv_convert.h"
+#include "noise.h"
 
 #include <gtest/gtest.h>
 
@@ -129,26 +131,11 @@ Frame MakeYuv(YuvFormat f, int64_t w, int64_t h, bool padded)
     return fr;
 }
 
-int64_t OutSide(int64_t n, int64_t other, int64_t dn, int64_t dother, bool first)
-{
-    // The fitted size, computed here from the picture's proportions.
-    int64_t on = n, oo = other;
-    if (n > dn || other > dother) {
-        if (dn * other <= dother * n) {
-            on = dn;
-            oo = std::max<int64_t>(1, other * dn / n);
-        } else {
-            oo = dother;
-            on = std::max<int64_t>(1, n * dother / other);
-        }
-    }
-    return first ? on : oo;
-}
-
 // ---------------------------------------------------------------------------
 
+// A w x h frame into a dw x dh dest, drawn ow x oh.
 struct GeometryCase {
-    int32_t w, h, dw, dh;
+    int32_t w, h, dw, dh, ow, oh;
 };
 
 std::ostream& operator<<(std::ostream& os, const GeometryCase& t)
@@ -159,9 +146,9 @@ std::ostream& operator<<(std::ostream& os, const GeometryCase& t)
 // Each output pixel of the ow x oh picture shows the nearest luma and
 // chroma sample of the w x h frame, in the textbook colour within one
 // level; the rest of dest is untouched.
-void ExpectYuvPicture(const std::vector<uint8_t>& dest, YuvFormat format, const GeometryCase& t, int64_t ow, int64_t oh,
-                      YuvColour colour)
+void ExpectYuvPicture(const std::vector<uint8_t>& dest, YuvFormat format, const GeometryCase& t, YuvColour colour)
 {
+    const int64_t ow = t.ow, oh = t.oh;
     const bool packed = format == YuvFormat::kYuy2;
     int failures = 0;
     for (int64_t y = 0; y < t.dh && failures < 10; ++y) {
@@ -201,10 +188,9 @@ TEST_P(YuvPictureTest, EachPixelFromItsNearestSamples)
     const Frame fr = MakeYuv(format, t.w, t.h, padded);
     const YuvColour colour = DefaultYuvColour(t.h);
     std::vector<uint8_t> dest(static_cast<size_t>(t.dw) * t.dh * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), t.w, t.h,
-                                    colour, dest.data(), t.dw, t.dh));
-    ExpectYuvPicture(dest, format, t, OutSide(t.w, t.h, t.dw, t.dh, true), OutSide(t.w, t.h, t.dw, t.dh, false),
-                     colour);
+    ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
+                                    FrameGeometry{{t.w, t.h}, {t.dw, t.dh}}, dest.data()));
+    ExpectYuvPicture(dest, format, t, colour);
 }
 
 // A frame drawn at the size it is shown (sw x sh), then fitted into the
@@ -224,9 +210,9 @@ TEST_P(YuvShownSizeTest, DrawsTheFrameAtItsShownSize)
     const Frame fr = MakeYuv(format, c.w, c.h, true);
     const YuvColour colour = DefaultYuvColour(c.h);
     std::vector<uint8_t> dest(static_cast<size_t>(kTexture) * kTexture * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, format, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), c.w, c.h,
-                                    colour, dest.data(), kTexture, kTexture, c.sw, c.sh));
-    ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture}, c.ow, c.oh, colour);
+    ASSERT_TRUE(ConvertYuvFrameWith(path, fr.bytes.data(), static_cast<int32_t>(fr.bytes.size()), format, colour,
+                                    {{c.w, c.h}, {kTexture, kTexture}, {c.sw, c.sh}}, dest.data()));
+    ExpectYuvPicture(dest, format, {c.w, c.h, kTexture, kTexture, c.ow, c.oh}, colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, YuvShownSizeTest,
@@ -247,16 +233,19 @@ INSTANTIATE_TEST_SUITE_P(Table, YuvShownSizeTest,
                          });
 
 // Sizes every layout has (even), then the odd ones only the padded layout has.
-const GeometryCase kEvenSizes[] = {{2, 2, kTexture, kTexture},
-                                   {322, 240, kTexture, kTexture},
-                                   {854, 480, kTexture, kTexture},
-                                   {1920, 1080, kTexture, kTexture},
-                                   {4002, 10, 2100, 2100},
-                                   {10, 4, 5, 3},
-                                   {18, 10, 32, 16}};
-const GeometryCase kOddSizes[] = {
-    {1, 1, 4, 4},         {3, 5, 8, 8}, {17, 9, 32, 16}, {321, 241, kTexture, kTexture}, {1025, 33, kTexture, kTexture},
-    {4001, 9, 2100, 2100}};
+const GeometryCase kEvenSizes[] = {{2, 2, kTexture, kTexture, 2, 2},
+                                   {322, 240, kTexture, kTexture, 322, 240},
+                                   {854, 480, kTexture, kTexture, 854, 480},
+                                   {1920, 1080, kTexture, kTexture, 1024, 576},
+                                   {4002, 10, 2100, 2100, 2100, 5},
+                                   {10, 4, 5, 3, 5, 2},
+                                   {18, 10, 32, 16, 18, 10}};
+const GeometryCase kOddSizes[] = {{1, 1, 4, 4, 1, 1},
+                                  {3, 5, 8, 8, 3, 5},
+                                  {17, 9, 32, 16, 17, 9},
+                                  {321, 241, kTexture, kTexture, 321, 241},
+                                  {1025, 33, kTexture, kTexture, 1024, 32},
+                                  {4001, 9, 2100, 2100, 2100, 4}};
 
 std::string PictureCaseName(
     const ::testing::TestParamInfo<std::tuple<ConvertPath, YuvFormat, bool, GeometryCase>>& info)
@@ -297,7 +286,8 @@ TEST_P(YuvColourTest, WithinOneLevelOfTheFormula)
                 for (const ConvertPath path : kFastPaths) {
                     if (!ConvertPathAvailable(path)) continue;
                     std::vector<uint8_t> dest(2 * 2 * 4, kSentinel);
-                    ASSERT_TRUE(ConvertYuvFrameWith(path, YuvFormat::kI420, frame, 6, 2, 2, colour, dest.data(), 2, 2));
+                    ASSERT_TRUE(ConvertYuvFrameWith(path, frame, 6, YuvFormat::kI420, colour,
+                                                    FrameGeometry{{2, 2}, {2, 2}}, dest.data()));
                     for (int c = 0; c < 3; ++c)
                         ASSERT_LE(std::abs(dest[c] - rgb[c]), 1)
                             << ConvertPathName(path) << " yuv " << y << "," << u << "," << v << " channel " << c;
@@ -330,16 +320,6 @@ TEST(YuvConvert, DefaultColourFollowsTheFrameHeight)
 
 // ---------------------------------------------------------------------------
 
-// Bytes with no pattern a wrong plane, row or column could still match.
-void FillNoise(std::vector<uint8_t>& b, uint32_t seed)
-{
-    uint32_t s = seed * 2654435761u + 1;
-    for (uint8_t& x : b) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<uint8_t>(s >> 24);
-    }
-}
-
 class YuvSameAsScalarTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat>> {};
 
 // The SIMD paths give the scalar rows' bytes exactly, for every width
@@ -353,18 +333,18 @@ TEST_P(YuvSameAsScalarTest, ByteForByte)
         for (const int32_t h : {1, 2, 5, 16}) {
             const int64_t bytes = YuvFrameBytes(format, w, h);
             std::vector<uint8_t> buffer(static_cast<size_t>(bytes) + 1);
-            FillNoise(buffer, static_cast<uint32_t>(w * 31 + h));
+            FillNoise(buffer.data(), buffer.size(), static_cast<uint32_t>(w * 31 + h));
             for (const int32_t dw : {kTexture, std::max(1, w / 2)}) {
                 for (const int shift : {0, 1}) {
                     for (const YuvColour colour :
                          {YuvColour{YuvMatrix::kBt601, false}, YuvColour{YuvMatrix::kBt709, true},
                           YuvColour{YuvMatrix::kBt2020, false}}) {
                         std::vector<uint8_t> expected(static_cast<size_t>(dw) * 16 * 4, kSentinel), got = expected;
-                        ASSERT_TRUE(ConvertYuvFrameWith(ConvertPath::kScalar, format, buffer.data() + shift,
-                                                        static_cast<int32_t>(bytes), w, h, colour, expected.data(), dw,
-                                                        16));
-                        ASSERT_TRUE(ConvertYuvFrameWith(path, format, buffer.data() + shift,
-                                                        static_cast<int32_t>(bytes), w, h, colour, got.data(), dw, 16));
+                        ASSERT_TRUE(ConvertYuvFrameWith(ConvertPath::kScalar, buffer.data() + shift,
+                                                        static_cast<int32_t>(bytes), format, colour,
+                                                        FrameGeometry{{w, h}, {dw, 16}}, expected.data()));
+                        ASSERT_TRUE(ConvertYuvFrameWith(path, buffer.data() + shift, static_cast<int32_t>(bytes),
+                                                        format, colour, FrameGeometry{{w, h}, {dw, 16}}, got.data()));
                         EXPECT_TRUE(got == expected) << w << "x" << h << " into " << dw << " shift " << shift;
                         EXPECT_EQ(expected[3], 255) << "nothing drawn";
                     }
@@ -405,8 +385,8 @@ TEST_P(YuvLengthTest, OffByOneDrawsNothing)
     std::vector<uint8_t> src(fr.bytes);
     src.resize(static_cast<size_t>(static_cast<int64_t>(src.size()) + t.delta), 0x33);
     std::vector<uint8_t> dest(static_cast<size_t>(64) * 64 * 4, kSentinel);
-    ASSERT_TRUE(ConvertYuvFrameWith(path, t.format, src.data(), static_cast<int32_t>(src.size()), t.w, t.h,
-                                    DefaultYuvColour(t.h), dest.data(), 64, 64));
+    ASSERT_TRUE(ConvertYuvFrameWith(path, src.data(), static_cast<int32_t>(src.size()), t.format, DefaultYuvColour(t.h),
+                                    FrameGeometry{{t.w, t.h}, {64, 64}}, dest.data()));
     EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == kSentinel; }));
 }
 
@@ -428,18 +408,18 @@ TEST(YuvConvert, NothingForBadArguments)
     const std::vector<uint8_t> src(4096, 0x11);
     std::vector<uint8_t> dest(16 * 16 * 4, kSentinel);
     const YuvColour c = DefaultYuvColour(16);
-    ConvertYuvFrame(YuvFormat::kI420, nullptr, 24, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 0, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), -24, 4, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 0, 4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, -4, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, dest.data(), 0, 16);
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, dest.data(), 16, -1);
+    ConvertYuvFrame(nullptr, 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 0, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), -24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{0, 4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, -4}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {0, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, -1}}, dest.data());
     // A geometry far beyond the sample.
-    ConvertYuvFrame(YuvFormat::kNv12, src.data(), 4096, 1920, 1080, c, dest.data(), 16, 16);
-    ConvertYuvFrame(YuvFormat::kYuy2, src.data(), 4096, 2000000000, 2, c, dest.data(), 16, 16);
+    ConvertYuvFrame(src.data(), 4096, YuvFormat::kNv12, c, FrameGeometry{{1920, 1080}, {16, 16}}, dest.data());
+    ConvertYuvFrame(src.data(), 4096, YuvFormat::kYuy2, c, FrameGeometry{{2000000000, 2}, {16, 16}}, dest.data());
     EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == kSentinel; }));
-    ConvertYuvFrame(YuvFormat::kI420, src.data(), 24, 4, 4, c, nullptr, 16, 16);  // must not crash
+    ConvertYuvFrame(src.data(), 24, YuvFormat::kI420, c, FrameGeometry{{4, 4}, {16, 16}}, nullptr);  // must not crash
 }
 
 TEST(YuvConvert, FrameBytesAsWinesSplitterLaysThemOut)

@@ -70,8 +70,6 @@ local long = t.media .. "\\" .. string.rep("x", 300) .. ".avi"
 for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "folder.avi", "clip.ts", long}) do
   local path = name == long and long or t.path(name)
   p:RenderFile(path)
-  local reports = t.new_reports()
-  assert(reports[1] == RENDER_FAILED or not p:IsVideo(), name .. ": neither reported nor empty")
   assert(p:IsVideo() == false, name .. ": IsVideo true")
   p:RenderFile(t.path("clip.mp4"))
   assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "after " .. name .. ": " .. sizes())

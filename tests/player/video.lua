@@ -8,7 +8,6 @@ local p = Velmora.New()
 -- Shows the first frame: pausing delivers it.
 local function show(name)
   p:RenderFile(t.path(name))
-  local before = Surface.Draws()
   p:PauseGraph()
   assert(t.wait_for(15, function() return p:IsGraphPaused() end), name .. ": never paused")
   Host.Sleep(300)
@@ -24,9 +23,9 @@ local cases = {
   {"clip.webm", 320, 240, 40},
 }
 -- H.264 at widths that are no multiple of 16, which the player takes as RGB24
--- (clip.mp4 at 320 comes as I420, converted by the player); the raw 854-wide
--- frame stays last, for the check after the loop. Wine 9 and later refuse
--- them (picture_sizes.lua).
+-- (clip.mp4 at 320 comes as I420, converted by the player), go first: the
+-- frames after the raw 854-wide one stay smaller, for the check after the
+-- loop. Wine 9 and later refuse them (picture_sizes.lua).
 if (tonumber((Host.WineVersion() or "0"):match("^%d+")) or 0) < 9 then
   table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
   table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "media_types.h"
@@ -50,19 +49,6 @@ TEST(HasMediaExtension, LongNameDoesNotOverflow)
     EXPECT_FALSE(HasMediaExtension(name.c_str()));
     std::string longBase = std::string(1000, 'y') + ".ogg";
     EXPECT_TRUE(HasMediaExtension(longBase.c_str()));
-}
-
-TEST(MediaTypes, FixedOrderAndCells)
-{
-    const char* expected[kMediaTypeCount] = {
-        "wav",  "mp3", "wma", "ogg", "aac", "flac", "aiff", "ra",  "ram", "mid",
-        "midi", "au",  "mp4", "m4a", "mkv", "avi",  "mpg",  "ogm", "flv",
-    };
-    for (int i = 0; i < kMediaTypeCount; ++i) {
-        EXPECT_STREQ(g_mediaTypes[i], expected[i]);
-        EXPECT_LE(std::strlen(g_mediaTypes[i]), 4u);
-    }
-    EXPECT_EQ(sizeof g_mediaTypes, 19u * 5u);
 }
 
 TEST(FileSizeToFloat, ExactUpTo2To24)

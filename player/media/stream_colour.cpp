@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "convert/yuv_convert.h"
+
 namespace {
 
 // Bits of a NAL unit's payload, most significant first, with the emulation

@@ -2,9 +2,9 @@
 // rows through them.
 #include "frame_convert.h"
 
-#include "convert/cpu_features.h"
-#include "convert/plan.h"
-#include "convert/row.h"
+#include "cpu_features.h"
+#include "plan.h"
+#include "row.h"
 
 namespace {
 
@@ -13,20 +13,20 @@ using convert::Cpu;
 using convert::FramePlan;
 using convert::Kernels;
 
-bool KernelsFor(ConvertPath path, Kernels& k)
+bool KernelsFor(ConvertPath path, Kernels& kernels)
 {
     switch (path) {
         case ConvertPath::kScalar:
-            k = {convert::ScalarRow, convert::ScalarSampledRow};
+            kernels = {convert::ScalarRow, convert::ScalarSampledRow};
             return true;
 #if defined(__i386__) || defined(__x86_64__)
         case ConvertPath::kSsse3:
             if (!Cpu().ssse3) return false;
-            k = {convert::Ssse3Row, convert::Ssse3SampledRow};
+            kernels = {convert::Ssse3Row, convert::Ssse3SampledRow};
             return true;
         case ConvertPath::kAvx2:
             if (!Cpu().avx2) return false;
-            k = {convert::Avx2Row, convert::Avx2SampledRow};
+            kernels = {convert::Avx2Row, convert::Avx2SampledRow};
             return true;
 #endif
         default:
@@ -34,14 +34,11 @@ bool KernelsFor(ConvertPath path, Kernels& k)
     }
 }
 
-void ConvertWith(const Kernels& k, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                 int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order,
-                 int32_t shownWidth, int32_t shownHeight)
+void ConvertWith(const Kernels& kernels, const uint8_t* src, int32_t length, RgbFormat format,
+                 const FrameGeometry& geometry, uint8_t* dest)
 {
     FramePlan plan;
-    if (!convert::PlanFrame(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
-                            shownHeight, plan))
-        return;
+    if (!convert::PlanFrame(src, length, format, geometry, dest, plan)) return;
     const int64_t destPitch = plan.dw * 4;
 
     if (plan.ow == plan.w) {
@@ -49,7 +46,7 @@ void ConvertWith(const Kernels& k, const uint8_t* src, int32_t length, int32_t w
         for (int64_t y = 0; y < plan.oh; ++y) {
             const int64_t rowStart = convert::SourceRowStart(plan, y, length);
             if (rowStart < 0) continue;
-            k.row(src + rowStart, dest + y * destPitch, static_cast<int32_t>(plan.ow));
+            kernels.row(src + rowStart, dest + y * destPitch, static_cast<int32_t>(plan.ow));
         }
         return;
     }
@@ -62,7 +59,7 @@ void ConvertWith(const Kernels& k, const uint8_t* src, int32_t length, int32_t w
         for (int64_t y = 0; y < plan.oh; ++y) {
             const int64_t rowStart = convert::SourceRowStart(plan, y, length);
             if (rowStart < 0) continue;
-            k.sampled(src + rowStart, dest + y * destPitch + x0 * 4, columns);
+            kernels.sampled(src + rowStart, dest + y * destPitch + x0 * 4, columns);
         }
     }
 }
@@ -77,9 +74,9 @@ ConvertPath PickPath()
 const Kernels& SelectedKernels()
 {
     static const Kernels kernels = [] {
-        Kernels k{};
-        KernelsFor(PickPath(), k);
-        return k;
+        Kernels picked{};
+        KernelsFor(PickPath(), picked);
+        return picked;
     }();
     return kernels;
 }
@@ -95,8 +92,8 @@ ConvertPath SelectedConvertPath()
 bool ConvertPathAvailable(ConvertPath path)
 {
     if (path == ConvertPath::kReference) return true;
-    Kernels k{};
-    return KernelsFor(path, k);
+    Kernels kernels{};
+    return KernelsFor(path, kernels);
 }
 
 const char* ConvertPathName(ConvertPath path)
@@ -114,26 +111,20 @@ const char* ConvertPathName(ConvertPath path)
     return "?";
 }
 
-bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                      int32_t bytesPerPixel, uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order,
-                      int32_t shownWidth, int32_t shownHeight)
+bool ConvertFrameWith(ConvertPath path, const uint8_t* src, int32_t length, RgbFormat format,
+                      const FrameGeometry& geometry, uint8_t* dest)
 {
     if (path == ConvertPath::kReference) {
-        ConvertFrameReference(src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
-                              shownHeight);
+        ConvertFrameReference(src, length, format, geometry, dest);
         return true;
     }
-    Kernels k{};
-    if (!KernelsFor(path, k)) return false;
-    ConvertWith(k, src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order, shownWidth,
-                shownHeight);
+    Kernels kernels{};
+    if (!KernelsFor(path, kernels)) return false;
+    ConvertWith(kernels, src, length, format, geometry, dest);
     return true;
 }
 
-void ConvertFrame(const uint8_t* src, int32_t length, int32_t width, int32_t height, int32_t bytesPerPixel,
-                  uint8_t* dest, int32_t destWidth, int32_t destHeight, RowOrder order, int32_t shownWidth,
-                  int32_t shownHeight)
+void ConvertFrame(const uint8_t* src, int32_t length, RgbFormat format, const FrameGeometry& geometry, uint8_t* dest)
 {
-    ConvertWith(SelectedKernels(), src, length, width, height, bytesPerPixel, dest, destWidth, destHeight, order,
-                shownWidth, shownHeight);
+    ConvertWith(SelectedKernels(), src, length, format, geometry, dest);
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "yuv_convert.h"
+#include "convert/formats.h"
 
 struct StreamColour {
     std::optional<YuvMatrix> matrix;

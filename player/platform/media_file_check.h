@@ -3,7 +3,7 @@
 // the game's thread, or the game, with it.
 #pragma once
 
-#include "media_header.h"
+#include "media/media_header.h"
 
 enum class MediaFileRisk {
     kNone,

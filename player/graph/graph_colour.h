@@ -8,6 +8,6 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "stream_colour.h"
+#include "media/stream_colour.h"
 
 StreamColour GraphColour(const AM_MEDIA_TYPE& connected, IPin* grabberInput);

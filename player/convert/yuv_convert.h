@@ -17,17 +17,7 @@
 
 #include <cstdint>
 
-#include "frame_convert.h"
-
-enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };
-
-// The colour matrix and range the picture was encoded with.
-enum class YuvMatrix { kBt601, kBt709, kBt2020 };
-
-struct YuvColour {
-    YuvMatrix matrix;
-    bool fullRange;  // 0-255 rather than 16-235 (chroma 16-240)
-};
+#include "formats.h"
 
 // The colour the platform's converter gives the RGB24 path for a stream
 // whose media type says nothing of it, so that both paths show the same
@@ -42,19 +32,16 @@ YuvColour DefaultYuvColour(int32_t height);
 // size that has none.
 int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height);
 
-// Converts a width x height frame of the given format from src, which holds
-// length bytes, into the top-left of dest, a top-down RGBA image of
-// destWidth x destHeight pixels (rows destWidth * 4 bytes apart), drawn at
-// the size it is shown and scaled down to fit as ConvertFrame does, each
-// output pixel taking the nearest source luma and chroma sample. Writes
-// nothing when length fits no layout.
-void ConvertYuvFrame(YuvFormat format, const uint8_t* src, int32_t length, int32_t width, int32_t height,
-                     YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight, int32_t shownWidth = 0,
-                     int32_t shownHeight = 0);
+// Converts the frame of the given format and colour in src, which holds
+// length bytes, into geometry.dest at dest, drawn at the size it is shown
+// and scaled down to fit as ConvertFrame does, each output pixel taking the
+// nearest source luma and chroma sample. Writes nothing when length fits no
+// layout.
+void ConvertYuvFrame(const uint8_t* src, int32_t length, YuvFormat format, YuvColour colour,
+                     const FrameGeometry& geometry, uint8_t* dest);
 
 // ConvertYuvFrame through the given path; the reference and scalar paths
 // are the same portable rows. False, writing nothing, when the path is not
 // available here.
-bool ConvertYuvFrameWith(ConvertPath path, YuvFormat format, const uint8_t* src, int32_t length, int32_t width,
-                         int32_t height, YuvColour colour, uint8_t* dest, int32_t destWidth, int32_t destHeight,
-                         int32_t shownWidth = 0, int32_t shownHeight = 0);
+bool ConvertYuvFrameWith(ConvertPath path, const uint8_t* src, int32_t length, YuvFormat format, YuvColour colour,
+                         const FrameGeometry& geometry, uint8_t* dest);

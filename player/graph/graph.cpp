@@ -1,6 +1,6 @@
 #include "graph.h"
 
-#include "trace.h"
+#include "platform/trace.h"
 
 void ScopedMediaType::Clear()
 {
