@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 
 #include "filter_classes.h"
 #include "graph/graph.h"
@@ -31,9 +30,6 @@ const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
 const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
-
-// Deeper than any playback graph; a guard against a graph that loops.
-constexpr int kMaxStreamDepth = 32;
 
 // A video renderer that the default graph built, and what fed it.
 struct VideoBranch {
@@ -58,23 +54,15 @@ const BITMAPINFOHEADER* PictureHeader(const AM_MEDIA_TYPE& type)
 
 // The place of the stream that pin carries among its splitter's outputs,
 // found by climbing through filters with one input and one output.
-size_t StreamIndex(ComPtr<IPin> pin)
+size_t StreamIndex(IPin* pin)
 {
-    for (int depth = 0; depth < kMaxStreamDepth; depth++) {
-        PIN_INFO info = {};
-        if (FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) return 0;
-        ComPtr<IBaseFilter> filter;
-        filter.Attach(info.pFilter);
+    for (const ComPtr<IPin>& output : UpstreamOutputs(pin)) {
+        const ComPtr<IBaseFilter> filter = PinFilter(output.Get());
         const std::vector<ComPtr<IPin>> outputs = FilterPins(filter.Get(), PINDIR_OUTPUT);
-        const std::vector<ComPtr<IPin>> inputs = FilterPins(filter.Get(), PINDIR_INPUT);
-        ComPtr<IPin> feeding;
-        if (outputs.size() == 1 && inputs.size() == 1) inputs.front()->ConnectedTo(&feeding);
-        if (!feeding) {
-            const auto found = std::find_if(outputs.begin(), outputs.end(),
-                                            [&](const ComPtr<IPin>& output) { return output.Get() == pin.Get(); });
-            return static_cast<size_t>(found - outputs.begin());
-        }
-        pin = feeding;
+        if (outputs.size() == 1 && FilterPins(filter.Get(), PINDIR_INPUT).size() == 1) continue;
+        const auto found = std::find_if(outputs.begin(), outputs.end(),
+                                        [&](const ComPtr<IPin>& each) { return each.Get() == output.Get(); });
+        return static_cast<size_t>(found - outputs.begin());
     }
     return 0;
 }
@@ -95,7 +83,7 @@ std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)
                 continue;
             const BITMAPINFOHEADER* header = PictureHeader(type.get());
             const int64_t area = header ? std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight}) : 0;
-            branches.push_back({filter, upstream, area, StreamIndex(upstream)});
+            branches.push_back({filter, upstream, area, StreamIndex(upstream.Get())});
             break;
         }
     }
@@ -308,11 +296,11 @@ bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
 void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 {
     *aspectX = *aspectY = 0;
-    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT);
-    for (int depth = 0; input && depth < kMaxStreamDepth; depth++) {
-        ComPtr<IPin> output;
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT), output;
+    if (!input || FAILED(input->ConnectedTo(&output))) return;
+    for (const ComPtr<IPin>& pin : UpstreamOutputs(output.Get())) {
         ScopedMediaType type;
-        if (FAILED(input->ConnectedTo(&output)) || FAILED(output->ConnectionMediaType(type.Receive()))) return;
+        if (FAILED(pin->ConnectionMediaType(type.Receive()))) return;
         const AM_MEDIA_TYPE& format = type.get();
         if (format.formattype == FORMAT_VideoInfo2 && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
             const VIDEOINFOHEADER2& info = *reinterpret_cast<const VIDEOINFOHEADER2*>(format.pbFormat);
@@ -322,12 +310,6 @@ void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
                 return;
             }
         }
-        PIN_INFO pin = {};
-        if (FAILED(output->QueryPinInfo(&pin)) || !pin.pFilter) return;
-        ComPtr<IBaseFilter> filter;
-        filter.Attach(pin.pFilter);
-        const std::vector<ComPtr<IPin>> inputs = FilterPins(filter.Get(), PINDIR_INPUT);
-        input = inputs.size() == 1 ? inputs.front() : nullptr;
     }
 }
 
@@ -347,11 +329,8 @@ void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWO
         aspectX = stream->aspectX;
         aspectY = stream->aspectY;
     }
-    const uint64_t divisor = std::gcd(aspectX, aspectY);
-    if (divisor) aspectX /= divisor, aspectY /= divisor;
-    record->frame->videoShown = aspectX <= UINT32_MAX && aspectY <= UINT32_MAX
-                                    ? ShownSizeOf(width, height, uint32_t(aspectX), uint32_t(aspectY))
-                                    : ShownSize{width, height};
+    const Aspect aspect = ReducedAspect(aspectX, aspectY);
+    record->frame->videoShown = ShownSizeOf(width, height, aspect.x, aspect.y);
     record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
 }
 

@@ -45,3 +45,27 @@ ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction)
     std::vector<ComPtr<IPin>> pins = FilterPins(filter, direction);
     return pins.empty() ? nullptr : pins.front();
 }
+
+ComPtr<IBaseFilter> PinFilter(IPin* pin)
+{
+    PIN_INFO info = {};
+    ComPtr<IBaseFilter> filter;
+    if (SUCCEEDED(pin->QueryPinInfo(&info))) filter.Attach(info.pFilter);
+    return filter;
+}
+
+std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output)
+{
+    // Deeper than any playback graph.
+    constexpr size_t kMaxFiltersUp = 32;
+    std::vector<ComPtr<IPin>> outputs;
+    ComPtr<IPin> pin = output;
+    while (pin && outputs.size() < kMaxFiltersUp) {
+        outputs.push_back(pin);
+        const std::vector<ComPtr<IPin>> inputs = FilterPins(PinFilter(pin.Get()).Get(), PINDIR_INPUT);
+        ComPtr<IPin> feeding;
+        if (inputs.size() == 1) inputs.front()->ConnectedTo(&feeding);
+        pin = feeding;
+    }
+    return outputs;
+}

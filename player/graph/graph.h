@@ -50,3 +50,11 @@ std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION directio
 
 // The first pin of the filter with that direction, or null.
 ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction);
+
+// The filter a pin belongs to, or null.
+ComPtr<IBaseFilter> PinFilter(IPin* pin);
+
+// The output pins met going upstream from output: output itself, then the
+// output that feeds its filter's one input, and so on while a filter has
+// exactly one input, connected. Bounded, against a graph that loops.
+std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output);

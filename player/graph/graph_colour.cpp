@@ -6,9 +6,6 @@
 
 namespace {
 
-// Deeper than any decoding chain; a guard against a graph that loops.
-constexpr int kMaxFiltersUp = 8;
-
 // VIDEOINFOHEADER2's dwControlFlags, when AMCONTROL_COLORINFO_PRESENT is
 // set, carry a DXVA_ExtendedFormat from bit 8 on: the nominal range in
 // bits 12-14, the transfer matrix in bits 15-17.
@@ -64,22 +61,13 @@ StreamColour GraphColour(const AM_MEDIA_TYPE& connected, IPin* grabberInput)
     StreamColour colour = FlagsColour(connected);
     ComPtr<IPin> output;
     if (!grabberInput || FAILED(grabberInput->ConnectedTo(&output))) return colour;
-    // Up through the filters of one input (converters, the decoder) to the
-    // first whose input type states anything.
-    for (int depth = 0; depth < kMaxFiltersUp; depth++) {
-        PIN_INFO info = {};
-        if (FAILED(output->QueryPinInfo(&info)) || !info.pFilter) break;
-        ComPtr<IBaseFilter> filter;
-        filter.Attach(info.pFilter);
-        const std::vector<ComPtr<IPin>> inputs = FilterPins(filter.Get(), PINDIR_INPUT);
+    // Up through the filters of one input (converters, the decoder), by the
+    // types their inputs take, to the first that states anything.
+    const std::vector<ComPtr<IPin>> outputs = UpstreamOutputs(output.Get());
+    for (size_t i = 1; i < outputs.size() && !(colour.matrix && colour.fullRange); i++) {
         ScopedMediaType type;
-        ComPtr<IPin> feeding;
-        if (inputs.size() != 1 || FAILED(inputs.front()->ConnectionMediaType(type.Receive()))) break;
-        if (type.get().majortype != MEDIATYPE_Video) break;
+        if (FAILED(outputs[i]->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Video) break;
         colour = colour.Or(FlagsColour(type.get()).Or(CodedColour(type.get())));
-        if (colour.matrix && colour.fullRange) break;
-        if (FAILED(inputs.front()->ConnectedTo(&feeding))) break;
-        output = feeding;
     }
     return colour;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string>
 
 namespace {
@@ -95,16 +94,13 @@ VideoCodec IsoCodec(uint32_t format)
     return VideoCodec::kOther;
 }
 
-// ratioX:ratioY in lowest terms, both within 32 bits, else 0:0.
+// The pixels' shape, ratioX:ratioY, kept in lowest terms when it fits.
 void SetAspect(uint64_t ratioX, uint64_t ratioY, VideoStream* stream)
 {
-    const uint64_t divisor = std::gcd(ratioX, ratioY);
-    if (divisor == 0 || ratioX == 0 || ratioY == 0) return;
-    ratioX /= divisor;
-    ratioY /= divisor;
-    if (ratioX > UINT32_MAX || ratioY > UINT32_MAX) return;
-    stream->aspectX = uint32_t(ratioX);
-    stream->aspectY = uint32_t(ratioY);
+    const Aspect aspect = ReducedAspect(ratioX, ratioY);
+    if (!aspect.x) return;
+    stream->aspectX = aspect.x;
+    stream->aspectY = aspect.y;
 }
 
 // Where a visual sample entry's own boxes start: after its fixed fields.

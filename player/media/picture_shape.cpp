@@ -1,6 +1,7 @@
 #include "picture_shape.h"
 
 #include <climits>
+#include <numeric>
 #include <utility>
 
 #include "convert/plan.h"
@@ -43,6 +44,16 @@ void SwapRows(uint8_t* dest, int32_t side, int64_t a, int64_t b, int64_t width)
 }
 
 }  // namespace
+
+Aspect ReducedAspect(uint64_t ratioX, uint64_t ratioY)
+{
+    const uint64_t divisor = std::gcd(ratioX, ratioY);
+    if (ratioX == 0 || ratioY == 0) return {0, 0};
+    ratioX /= divisor;
+    ratioY /= divisor;
+    if (ratioX > UINT32_MAX || ratioY > UINT32_MAX) return {0, 0};
+    return {uint32_t(ratioX), uint32_t(ratioY)};
+}
 
 ShownSize ShownSizeOf(int32_t width, int32_t height, uint32_t aspectX, uint32_t aspectY)
 {

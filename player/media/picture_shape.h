@@ -13,6 +13,16 @@ struct ShownSize {
     int32_t height;
 };
 
+// A ratio in lowest terms.
+struct Aspect {
+    uint32_t x;
+    uint32_t y;
+};
+
+// ratioX:ratioY in lowest terms; 0:0 when either is 0 or the reduced terms
+// do not fit in 32 bits.
+Aspect ReducedAspect(uint64_t ratioX, uint64_t ratioY);
+
 // The size a width x height frame (both positive) is shown at, before any
 // turn: the height kept, the width widened or narrowed by the pixels'
 // aspect aspectX:aspectY (rounded, at least 1). An aspect that is not
