@@ -3,6 +3,7 @@
 #include <dvdmedia.h>
 
 #include "graph.h"
+#include "video_types.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ StreamColour FlagsColour(const AM_MEDIA_TYPE& type)
     if (matrix == kMatrixBt709) colour.matrix = YuvMatrix::kBt709;
     if (matrix == kMatrixBt601) colour.matrix = YuvMatrix::kBt601;
     return colour;
-}
-
-DWORD FourccOf(const GUID& subtype)
-{
-    GUID base = MEDIASUBTYPE_YV12;
-    base.Data1 = subtype.Data1;
-    return IsEqualGUID(base, subtype) ? subtype.Data1 : 0;
 }
 
 // A compressed input type: JPEG is full range, H.264 and HEVC say it in

@@ -347,7 +347,8 @@ bool FragmentEnd(Walker& walker, const Box& traf, const std::vector<TrackScale>&
         if (known.id == id) *track = &known;
     if (!*track) return false;
     uint32_t defaultDuration = (*track)->defaultDuration;
-    const uint64_t at = tfhd.payload + 8 + (headerFlags & kBaseOffset ? 8 : 0) + (headerFlags & kDescriptionIndex ? 4 : 0);
+    const uint64_t at =
+        tfhd.payload + 8 + (headerFlags & kBaseOffset ? 8 : 0) + (headerFlags & kDescriptionIndex ? 4 : 0);
     if (headerFlags & kDefaultDuration) {
         if (at + 4 > tfhd.end || !walker.ReadExactly(at, bytes, 4)) return false;
         defaultDuration = BigEndian(bytes, 4);
@@ -818,4 +819,11 @@ bool HasPaddedCodedWidth(const VideoStream& stream)
         default:
             return false;
     }
+}
+
+const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_t height)
+{
+    for (const VideoStream& stream : header.videoStreams)
+        if (stream.width == width && stream.height == (height < 0 ? -height : height)) return &stream;
+    return nullptr;
 }

@@ -73,3 +73,7 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize);
 // codes whole 16-pixel macroblocks, HEVC (as encoders write it) 8-pixel
 // blocks, so a width that is no multiple of those is padded.
 bool HasPaddedCodedWidth(const VideoStream& stream);
+
+// The file's video stream of a picture's size (a negative height counts as
+// its opposite): the first, when several have it; null when none has.
+const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_t height);

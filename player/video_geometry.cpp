@@ -1,0 +1,103 @@
+#include "video_geometry.h"
+
+#include <dshow.h>
+#include <dvdmedia.h>
+
+#include <climits>
+
+#include "graph/graph.h"
+#include "graph/graph_colour.h"
+#include "graph/video_types.h"
+#include "media/media_header.h"
+#include "platform/trace.h"
+
+namespace {
+
+// The picture aspect (the shown width to the shown height) that a
+// VIDEOINFOHEADER2 gives on the way from the splitter to the grabber,
+// nearest the grabber first; 0 and 0 when none does (Wine's filters give
+// VIDEOINFOHEADER only).
+void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
+{
+    *aspectX = *aspectY = 0;
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT), output;
+    if (!input || FAILED(input->ConnectedTo(&output))) return;
+    for (const ComPtr<IPin>& pin : UpstreamOutputs(output.Get())) {
+        ScopedMediaType type;
+        if (FAILED(pin->ConnectionMediaType(type.Receive()))) return;
+        const AM_MEDIA_TYPE& format = type.get();
+        if (format.formattype == FORMAT_VideoInfo2 && format.pbFormat && format.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+            const VIDEOINFOHEADER2& info = *reinterpret_cast<const VIDEOINFOHEADER2*>(format.pbFormat);
+            if (info.dwPictAspectRatioX && info.dwPictAspectRatioY) {
+                *aspectX = info.dwPictAspectRatioX;
+                *aspectY = info.dwPictAspectRatioY;
+                return;
+            }
+        }
+    }
+}
+
+// The shape the frame is shown in: the picture aspect the graph gives
+// (pictureX:pictureY), else the pixel aspect of the file's first video
+// stream of the frame's size, and that stream's turn; media types have no
+// turn.
+void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWORD pictureY)
+{
+    const int32_t width = record->frame->videoWidth, height = record->frame->videoHeight;
+    const VideoStream* stream = StreamOfSize(header, width, height);
+    uint64_t aspectX = 0, aspectY = 0;
+    if (pictureX && pictureY) {
+        aspectX = uint64_t{pictureX} * uint32_t(height);
+        aspectY = uint64_t{pictureY} * uint32_t(width);
+    } else if (stream) {
+        aspectX = stream->aspectX;
+        aspectY = stream->aspectY;
+    }
+    const Aspect aspect = ReducedAspect(aspectX, aspectY);
+    record->frame->videoShown = ShownSizeOf(width, height, aspect.x, aspect.y);
+    record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
+}
+
+}  // namespace
+
+// The geometry and pixel format of the format the grabber accepted, under
+// the frame lock. VFW_E_NOT_CONNECTED when the grabber found no connection:
+// the geometry stays as it was.
+void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
+{
+    ScopedMediaType type;
+    const AM_MEDIA_TYPE& format = type.get();
+    const BITMAPINFOHEADER* info = nullptr;
+    if (SUCCEEDED(Traced(record->sampleGrabber->GetConnectedMediaType(type.Receive()), "GetConnectedMediaType")))
+        info = PictureHeader(format);
+    // What the graph states of the colour, else the file's own header; Wine's
+    // graph states nothing.
+    StreamColour stated;
+    if (info) {
+        stated = GraphColour(format, FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT).Get());
+        if (const VideoStream* stream = StreamOfSize(fileHeader, info->biWidth, info->biHeight))
+            stated = stated.Or(stream->colour);
+    }
+    DWORD pictureX, pictureY;
+    GraphPictureAspect(record, &pictureX, &pictureY);
+    CLockGuard lock(&record->frame->frameLock);
+    if (info) {
+        const BITMAPINFOHEADER& header = *info;
+        const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
+        record->frame->videoYuv = yuv != nullptr;
+        if (yuv) {
+            record->frame->yuvFormat = yuv->format;
+            record->frame->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
+        }
+        record->frame->videoWidth = header.biWidth;
+        // A negative height is a top-down DIB; the lowest LONG has no
+        // positive height and leaves the frame undrawn.
+        record->frame->videoTopDown = header.biHeight < 0;
+        record->frame->videoHeight = header.biHeight == LONG_MIN ? 0
+                                     : header.biHeight < 0       ? -header.biHeight
+                                                                 : header.biHeight;
+        record->frame->bytesPerPixel = header.biBitCount / 8;
+        RecordShape(record, fileHeader, pictureX, pictureY);
+    }
+    record->videoSeen = true;
+}

@@ -1,0 +1,220 @@
+#include "video_route.h"
+
+#include <dshow.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "filter_classes.h"
+#include "graph/video_types.h"
+#include "media/media_header.h"
+#include "platform/trace.h"
+
+namespace {
+
+const wchar_t kGrabberName[] = L"Grabber";
+const wchar_t kNullRendererName[] = L"NULL Renderer";
+
+// A video renderer that the default graph built, and what fed it.
+struct VideoBranch {
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> upstream;
+    // Pixels in the stream's picture, 0 when its format does not say.
+    int64_t area = 0;
+    // Where the branch's stream starts: the output pin of the splitter (or
+    // source) upstream, by its place among that filter's outputs.
+    size_t streamIndex = 0;
+};
+
+// The place of the stream that pin carries among its splitter's outputs,
+// found by climbing through filters with one input and one output.
+size_t StreamIndex(IPin* pin)
+{
+    for (const ComPtr<IPin>& output : UpstreamOutputs(pin)) {
+        const ComPtr<IBaseFilter> filter = PinFilter(output.Get());
+        const std::vector<ComPtr<IPin>> outputs = FilterPins(filter.Get(), PINDIR_OUTPUT);
+        if (outputs.size() == 1 && FilterPins(filter.Get(), PINDIR_INPUT).size() == 1) continue;
+        const auto found = std::find_if(outputs.begin(), outputs.end(),
+                                        [&](const ComPtr<IPin>& each) { return each.Get() == output.Get(); });
+        return static_cast<size_t>(found - outputs.begin());
+    }
+    return 0;
+}
+
+// Every filter that ends a video stream: no outputs, and an input connected
+// with video. Whatever its name, each would open a window of its own.
+std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)
+{
+    std::vector<VideoBranch> branches;
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        if (!FilterPins(filter.Get(), PINDIR_OUTPUT).empty()) continue;
+        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
+            ScopedMediaType type;
+            ComPtr<IPin> upstream;
+            // VFW_E_NOT_CONNECTED: an input left unconnected carries nothing.
+            if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Video ||
+                FAILED(input->ConnectedTo(&upstream)))
+                continue;
+            const BITMAPINFOHEADER* header = PictureHeader(type.get());
+            const int64_t area = header ? std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight}) : 0;
+            branches.push_back({filter, upstream, area, StreamIndex(upstream.Get())});
+            break;
+        }
+    }
+    // The stream to draw first: the largest picture (the film, not a
+    // thumbnail or cover beside it), then the splitter's order. The order
+    // alone cannot decide: Wine's GStreamer splitter numbers its streams as
+    // their decoders become ready, which differs from run to run.
+    std::stable_sort(branches.begin(), branches.end(), [](const VideoBranch& a, const VideoBranch& b) {
+        return a.area != b.area ? a.area > b.area : a.streamIndex < b.streamIndex;
+    });
+    return branches;
+}
+
+// Takes the renderer out of the graph, leaving its upstream pin free.
+void CutOut(IGraphBuilder* graph, const VideoBranch& branch)
+{
+    if (ComPtr<IPin> input = FindFirstPin(branch.renderer.Get(), PINDIR_INPUT))
+        Traced(input->Disconnect(), "Disconnect of the renderer's input");
+    Traced(branch.upstream->Disconnect(), "Disconnect of the renderer's upstream pin");
+    Traced(graph->RemoveFilter(branch.renderer.Get()), "RemoveFilter of a video renderer");
+}
+
+// Connects output to the filter's first input; the graph manager may put
+// converters between them.
+void ConnectTo(IGraphBuilder* graph, IPin* output, IBaseFilter* filter, const char* what)
+{
+    if (ComPtr<IPin> input = FindFirstPin(filter, PINDIR_INPUT)) Traced(graph->Connect(output, input.Get()), what);
+}
+
+// A further video stream ends in a null renderer of its own, so that the
+// graph still runs without drawing it.
+void Discard(IGraphBuilder* graph, IPin* upstream)
+{
+    ComPtr<IBaseFilter> sink;
+    if (FAILED(Traced(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&sink)),
+                      "creation of a null renderer for a further video stream")))
+        return;
+    if (SUCCEEDED(Traced(graph->AddFilter(sink.Get(), kNullRendererName), "AddFilter of a further null renderer")))
+        ConnectTo(graph, upstream, sink.Get(), "Connect of a further video stream");
+}
+
+// Decoded YUV is taken only at widths that are a multiple of this; other
+// widths come as RGB24. The rule dates from Wine 10's decoder fault, which
+// turned out to strike whatever the format (see media_file_check.h); the RGB24
+// way at such widths is the one proven on both Wines, so it stays.
+constexpr LONG kYuvWidthAlignment = 16;
+
+// The YUV subtype to ask the upstream pin for: the first video type it
+// offers, if that is one the player converts, at a width it takes. A pin
+// whose first offer is RGB (a raw RGB file), or whose stream the header
+// says is coded as RGB (which Wine's splitter offers as I420 first), keeps
+// RGB24, which comes through unconverted and so exactly; so does one
+// offering no YUV the player knows, or a picture of another width or of no
+// stated size.
+const YuvSubtype* ChooseYuvSubtype(IPin* upstream, const MediaHeader& header)
+{
+    ComPtr<IEnumMediaTypes> types;
+    if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return nullptr;
+    AM_MEDIA_TYPE* offered = nullptr;
+    while (types->Next(1, &offered, nullptr) == S_OK) {
+        ScopedMediaType type(offered);
+        const bool video = type.get().majortype == MEDIATYPE_Video;
+        const YuvSubtype* yuv = video ? FindYuvSubtype(type.get().subtype) : nullptr;
+        if (!yuv && !(video && IsRgbSubtype(type.get().subtype))) continue;
+        const BITMAPINFOHEADER* picture = PictureHeader(type.get());
+        const bool aligned = picture && picture->biWidth > 0 && picture->biWidth % kYuvWidthAlignment == 0;
+        const VideoStream* stream = picture ? StreamOfSize(header, picture->biWidth, picture->biHeight) : nullptr;
+        return aligned && !(stream && stream->rgb) ? yuv : nullptr;
+    }
+    return nullptr;
+}
+
+void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID& formatType)
+{
+    AM_MEDIA_TYPE type = {};
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = subtype;
+    type.formattype = formatType;
+    Traced(grabber->SetMediaType(&type), "SetMediaType");
+}
+
+// Connects the upstream pin to the grabber in a YUV format it offers, which
+// the player converts and scales itself in one pass, else in RGB24, which
+// the graph converts to.
+void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
+{
+    if (const YuvSubtype* yuv = ChooseYuvSubtype(upstream, header)) {
+        GUID subtype = MEDIASUBTYPE_YV12;
+        subtype.Data1 = yuv->fourcc;
+        // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
+        SetGrabberSubtype(record->sampleGrabber.Get(), subtype, GUID_NULL);
+        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT))
+            if (SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr),
+                                 "ConnectDirect to the grabber in YUV")))
+                return;
+    }
+    SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
+    ConnectTo(record->graphBuilder.Get(), upstream, record->grabberFilter.Get(), "Connect to the grabber");
+}
+
+bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    ComPtr<IPin> pin = FindFirstPin(filter, direction);
+    ComPtr<IPin> peer;
+    return pin && SUCCEEDED(pin->ConnectedTo(&peer));
+}
+
+// The grabber into the null renderer, fed from upstream.
+void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header)
+{
+    IGraphBuilder* graph = record->graphBuilder.Get();
+    Traced(graph->AddFilter(record->grabberFilter.Get(), kGrabberName), "AddFilter of the grabber");
+    Traced(graph->AddFilter(record->nullRenderer.Get(), kNullRendererName), "AddFilter of the null renderer");
+    ConnectGrabber(record, upstream, header);
+    if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter.Get(), PINDIR_OUTPUT))
+        ConnectTo(graph, grabberOutput.Get(), record->nullRenderer.Get(),
+                  "Connect of the grabber to the null renderer");
+}
+
+}  // namespace
+
+ComPtr<IPin> FindLooseVideoPin(IGraphBuilder* graph)
+{
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        for (const ComPtr<IPin>& output : FilterPins(filter.Get(), PINDIR_OUTPUT)) {
+            ComPtr<IPin> peer;
+            // VFW_E_NOT_CONNECTED is what a free pin answers.
+            if (SUCCEEDED(output->ConnectedTo(&peer))) continue;
+            ComPtr<IEnumMediaTypes> types;
+            AM_MEDIA_TYPE* offered = nullptr;
+            if (FAILED(output->EnumMediaTypes(&types)) || !types || types->Next(1, &offered, nullptr) != S_OK) continue;
+            ScopedMediaType type(offered);
+            if (type.get().majortype == MEDIATYPE_Video) return output;
+        }
+    }
+    return nullptr;
+}
+
+// Wine 10's AVI splitter offers MPEG-4 part 2 video only as I420, which none
+// of its filters turns into RGB, so the default graph plays the sound alone
+// and leaves that pin free; the player converts I420 itself.
+bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
+{
+    IGraphBuilder* graph = record->graphBuilder.Get();
+    const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
+    if (branches.empty()) {
+        ComPtr<IPin> loose = FindLooseVideoPin(graph);
+        if (!loose) return false;
+        AddGrabberBranch(record, loose.Get(), header);
+        if (IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) return true;
+        Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
+        Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");
+        return false;
+    }
+    for (const VideoBranch& branch : branches) CutOut(graph, branch);
+    AddGrabberBranch(record, branches.front().upstream.Get(), header);
+    for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
+    return true;
+}
