@@ -62,7 +62,8 @@ Host.Sleep(500)
 t.near(p:GetCurrentPosition() - start, Host.Clock() - clock, 0.25, "advance of a replay after a stop")
 p:StopGraph()
 
--- A video-only file has no audio renderer: the getters still answer what was set.
+-- A video-only file has no audio renderer: the getters still answer the
+-- levels the script last set (-10000 and -10000, above).
 p:RenderFile(t.path("silent.avi"))
 assert(p:GetVolume() == -10000 and p:GetBalance() == -10000, "levels of a file without sound")
 p:SetVolume(-100)
