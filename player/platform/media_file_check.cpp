@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kFirstWineWithTheDecoderFault = 9;
-constexpr int kFirstWineHangingOnTransportStreams = 10;
 
 }  // namespace
 
@@ -34,7 +33,7 @@ MediaHeader ReadMediaFileHeader(const wchar_t* path)
 MediaFileRisk RiskOfOpening(const MediaHeader& header)
 {
     if (header.cutShort) return MediaFileRisk::kCutShort;
-    if (header.transportStream && WineMajorVersion() >= kFirstWineHangingOnTransportStreams)
+    if (header.transportStream && RunningOnWine())
         return MediaFileRisk::kTransportStream;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))

@@ -22,10 +22,11 @@ enum class MediaFileRisk {
     // happens already while the graph is built. Wine 8's decoder keeps one
     // pool size.
     kDecoderFault,
-    // An MPEG transport stream under Wine 10 and later. GStreamer's demuxer,
-    // pulled as their splitter drives it, never finds a program, so the file
-    // cannot render; the splitter's clean-up after that failure can leave
-    // RenderFile waiting for ever.
+    // An MPEG transport stream under Wine (8 and 10 alike, once GStreamer's
+    // bad set gives them its demuxer). The demuxer, pulled as Wine's
+    // splitter drives it, never finds a program, so the file cannot render;
+    // the splitter's clean-up after that failure can leave RenderFile
+    // waiting for ever.
     kTransportStream,
 };
 
