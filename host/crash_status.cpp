@@ -12,11 +12,14 @@
 
 namespace {
 
+// Room for what a crash report says: up to 16 places of a module or file.
+constexpr size_t kReportSize = 16 * (MAX_PATH + 20) + 40;
+
 // Writes through Win32 rather than the C runtime, whose stream locks the
 // crashed thread may hold, and ends the process at once.
 [[noreturn]] void Crashed(const char* what)
 {
-    char message[MAX_PATH + 200];
+    char message[kReportSize + 40];
     int length = std::snprintf(message, sizeof message, "velmora_host: crashed: %s\n", what);
     if (length > static_cast<int>(sizeof message) - 1) length = sizeof message - 1;
     DWORD written = 0;
@@ -80,6 +83,37 @@ void DescribeAddress(const void* address, char* text, size_t size)
         static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
 }
 
+// Whether ADDRESS could be a return address: in executable memory of a loaded
+// module, just after a call instruction (E8 rel32, or FF /2 of 2, 3 or 6 bytes).
+bool LooksReturnedTo(const uint8_t* address)
+{
+    MEMORY_BASIC_INFORMATION region;
+    if (!VirtualQuery(address, &region, sizeof region) || region.State != MEM_COMMIT || region.Type != MEM_IMAGE ||
+        !(region.Protect & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) ||
+        address - 6 < static_cast<const uint8_t*>(region.BaseAddress))
+        return false;
+    return address[-5] == 0xE8 || address[-2] == 0xFF || address[-3] == 0xFF || address[-6] == 0xFF;
+}
+
+// The words on this thread's stack above FRAME that look like return
+// addresses: the callers of the function at FRAME, nearest first, with now
+// and then a stale one among them. Each as "NAME+0xOFFSET".
+void DescribeCallers(const void* frame, char* text, size_t size)
+{
+    const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+    auto word = static_cast<const uintptr_t*>(frame);
+    const auto top = static_cast<const uintptr_t*>(tib->StackBase);
+    size_t used = 0;
+    text[0] = '\0';
+    for (int found = 0; word < top && found < 16 && used + MAX_PATH + 20 < size; word++) {
+        const auto* address = reinterpret_cast<const uint8_t*>(*word);
+        if (!LooksReturnedTo(address)) continue;
+        char where[MAX_PATH + 20];
+        DescribeAddress(address, where, sizeof where);
+        used += std::snprintf(text + used, size - used, "%s%s", found++ ? " < " : "", where);
+    }
+}
+
 LONG WINAPI UnhandledException(EXCEPTION_POINTERS* exception)
 {
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
@@ -106,5 +140,10 @@ void EndCrashesWithTheirStatus()
     SetUnhandledExceptionFilter(UnhandledException);
     std::set_terminate([] { Crashed("a C++ exception that nothing caught"); });
     // The C runtime's abort() would end the process with 3, the watchdog's status.
-    std::signal(SIGABRT, [](int) { Crashed("abort"); });
+    std::signal(SIGABRT, [](int) {
+        char what[kReportSize];
+        int length = std::snprintf(what, sizeof what, "abort, called from ");
+        DescribeCallers(__builtin_frame_address(0), what + length, sizeof what - length);
+        Crashed(what);
+    });
 }

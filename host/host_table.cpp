@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,13 +60,15 @@ int HostWaiting(lua_State* L)
 }
 
 // Crashes the host, for the test of its crash status: "access" writes through
-// a null pointer, "exception" throws a C++ exception through Lua's frames.
+// a null pointer, "exception" throws a C++ exception through Lua's frames,
+// "abort" calls the C runtime's abort().
 int HostCrash(lua_State* L)
 {
     const std::string how = luaL_checkstring(L, 1);
     if (how == "access") *static_cast<volatile int*>(nullptr) = 1;
     if (how == "exception") throw std::runtime_error("Host.Crash");
-    return luaL_argerror(L, 1, "\"access\" or \"exception\" expected");
+    if (how == "abort") std::abort();
+    return luaL_argerror(L, 1, "\"access\", \"exception\" or \"abort\" expected");
 }
 
 int HostClock(lua_State* L)
