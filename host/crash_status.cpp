@@ -100,11 +100,13 @@ bool LooksReturnedTo(const uint8_t* address)
 // and then a stale one among them. Each as "NAME+0xOFFSET".
 void DescribeCallers(const void* frame, char* text, size_t size)
 {
-    const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-    auto word = static_cast<const uintptr_t*>(frame);
-    const auto top = static_cast<const uintptr_t*>(tib->StackBase);
-    size_t used = 0;
     text[0] = '\0';
+    // The stack is committed from its top down to below here in one region.
+    MEMORY_BASIC_INFORMATION stack;
+    if (!VirtualQuery(frame, &stack, sizeof stack)) return;
+    auto word = static_cast<const uintptr_t*>(frame);
+    const auto top = reinterpret_cast<const uintptr_t*>(static_cast<const char*>(stack.BaseAddress) + stack.RegionSize);
+    size_t used = 0;
     for (int found = 0; word < top && found < 16 && used + MAX_PATH + 20 < size; word++) {
         const auto* address = reinterpret_cast<const uint8_t*>(*word);
         if (!LooksReturnedTo(address)) continue;
