@@ -4,6 +4,7 @@
 #include <dshow.h>
 
 #include "graph/graph.h"
+#include "graph/sound_device_hold.h"
 #include "load_steps.h"
 #include "media/media_header.h"
 #include "module_entry.h"
@@ -38,6 +39,7 @@ int VelmoraRenderFile(LuaState state)
     const bool usable = PathFromScript(TextArg::Get(state, 2), path) && !OpensAsDevice(path);
     steps.Mark("path");
 
+    const SoundDeviceHold soundDevice(record->graphBuilder.Get());
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     steps.Mark("stop_old");
