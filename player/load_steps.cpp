@@ -28,7 +28,8 @@ void LoadSteps::Mark(const char* step)
 {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    const int written = snprintf(line_ + used_, sizeof line_ - used_, " %s %.3f", step, Milliseconds(last_, now, frequency_));
+    const int written =
+        snprintf(line_ + used_, sizeof line_ - used_, " %s %.3f", step, Milliseconds(last_, now, frequency_));
     if (written > 0) used_ = std::min(sizeof line_ - 1, used_ + static_cast<size_t>(written));
     QueryPerformanceCounter(&last_);
 }
@@ -44,7 +45,7 @@ void LoadSteps::Print(const wchar_t* path)
         QueryPerformanceCounter(&built);
         rendered = Milliseconds(start, built, frequency_);
     }
-    EmptyGraph(graph.Get());
+    static_cast<void>(EmptyGraph(graph.Get()));
     graph.Reset();
     QueryPerformanceCounter(&released);
     fprintf(stderr, "load:%s platform_alone %.3f platform_release %.3f\n", line_, rendered,

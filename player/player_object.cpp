@@ -251,7 +251,7 @@ int VelmoraCollect(LuaState state)
     // but only after it took the clock from them, and a renderer waiting on
     // that clock then calls through null.
     const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
-    if (stopped && record->graphBuilder) EmptyGraph(record->graphBuilder.Get());
+    if (stopped && record->graphBuilder) static_cast<void>(EmptyGraph(record->graphBuilder.Get()));
     FreeRecord(record);
     if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;

@@ -4,7 +4,6 @@
 #include <dshow.h>
 
 #include "graph/graph.h"
-#include "graph/sound_device_hold.h"
 #include "load_steps.h"
 #include "media/media_header.h"
 #include "module_entry.h"
@@ -39,11 +38,15 @@ int VelmoraRenderFile(LuaState state)
     const bool usable = PathFromScript(TextArg::Get(state, 2), path) && !OpensAsDevice(path);
     steps.Mark("path");
 
-    const SoundDeviceHold soundDevice(record->graphBuilder.Get());
     if (FAILED(record->mediaControl->Stop()))
         HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     steps.Mark("stop_old");
-    EmptyGraph(record->graphBuilder.Get());
+    // The last file's sound renderers are let go of once the new file is
+    // rendered: Wine closes the sound device with the last renderer on it
+    // (2-12 ms, nearly all of emptying the graph) and would open it again
+    // straight away for the new one.
+    const std::vector<ComPtr<IBaseFilter>> oldSoundRenderers =
+        DirectSoundRenderers(EmptyGraph(record->graphBuilder.Get()));
     steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for

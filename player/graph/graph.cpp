@@ -1,5 +1,7 @@
 #include "graph.h"
 
+#include <algorithm>
+
 #include "platform/trace.h"
 
 void ScopedMediaType::Clear()
@@ -20,11 +22,22 @@ std::vector<ComPtr<IBaseFilter>> GraphFilters(IGraphBuilder* graph)
     return filters;
 }
 
-void EmptyGraph(IGraphBuilder* graph)
+std::vector<ComPtr<IBaseFilter>> EmptyGraph(IGraphBuilder* graph)
 {
     // Taken whole first: removing a filter invalidates an enumeration.
-    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph))
-        Traced(graph->RemoveFilter(filter.Get()), "RemoveFilter");
+    std::vector<ComPtr<IBaseFilter>> filters = GraphFilters(graph);
+    for (const ComPtr<IBaseFilter>& filter : filters) Traced(graph->RemoveFilter(filter.Get()), "RemoveFilter");
+    return filters;
+}
+
+std::vector<ComPtr<IBaseFilter>> DirectSoundRenderers(std::vector<ComPtr<IBaseFilter>> filters)
+{
+    const auto isOther = [](const ComPtr<IBaseFilter>& filter) {
+        CLSID id = {};
+        return FAILED(filter->GetClassID(&id)) || !IsEqualCLSID(id, CLSID_DSoundRender);
+    };
+    filters.erase(std::remove_if(filters.begin(), filters.end(), isOther), filters.end());
+    return filters;
 }
 
 std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION direction)

@@ -41,9 +41,13 @@ private:
 // The filters of the graph, in the graph's order; empty when it gives none.
 std::vector<ComPtr<IBaseFilter>> GraphFilters(IGraphBuilder* graph);
 
-// Removes every filter from the graph. A filter the graph refuses to remove
-// is traced and left, so that this always ends.
-void EmptyGraph(IGraphBuilder* graph);
+// Removes every filter from the graph and gives them back, so that the caller
+// chooses when they are let go of. A filter the graph refuses to remove is
+// traced and left, so that this always ends.
+[[nodiscard]] std::vector<ComPtr<IBaseFilter>> EmptyGraph(IGraphBuilder* graph);
+
+// The DirectSound renderers among filters; the others are let go of.
+std::vector<ComPtr<IBaseFilter>> DirectSoundRenderers(std::vector<ComPtr<IBaseFilter>> filters);
 
 // The pins of a filter with that direction, in the filter's order.
 std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION direction);
