@@ -45,7 +45,7 @@ StreamColour CodedColour(const AM_MEDIA_TYPE& type)
     const auto* info = reinterpret_cast<const MPEG2VIDEOINFO*>(type.pbFormat);
     const size_t room = type.cbFormat - offsetof(MPEG2VIDEOINFO, dwSequenceHeader);
     const size_t length = info->cbSequenceHeader < room ? info->cbSequenceHeader : room;
-    return ColourFromParameterSets(hevc, reinterpret_cast<const uint8_t*>(info->dwSequenceHeader), length);
+    return UsabilityFromParameterSets(hevc, reinterpret_cast<const uint8_t*>(info->dwSequenceHeader), length).colour;
 }
 
 }  // namespace

@@ -117,28 +117,31 @@ bool IsIsoRgb(uint32_t format)
     return format == FourCc("png ") || format == FourCc("rle ") || format == FourCc("raw ");
 }
 
-// The colour the boxes inside a visual sample description give: the
-// parameter sets' own first, then the container's "colr".
-StreamColour IsoColour(Walker& walker, const Box& entry)
+// What the boxes inside a visual sample description give: the parameter
+// sets' own colour first, then the container's "colr"; the parameter sets'
+// pixel aspect.
+VideoUsability IsoUsability(Walker& walker, const Box& entry)
 {
-    StreamColour parameterSets, container;
+    VideoUsability parameterSets;
+    StreamColour container;
     Box child;
     for (uint64_t at = entry.payload + kVisualEntryFields; ReadBox(walker, at, entry.end, &child); at = child.end) {
         const uint32_t type = child.type;
         if (type != FourCc("avcC") && type != FourCc("hvcC") && type != FourCc("colr")) continue;
         const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
-        if (type == FourCc("avcC")) parameterSets = ColourFromAvcConfig(bytes.data(), bytes.size());
-        if (type == FourCc("hvcC")) parameterSets = ColourFromHevcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("avcC")) parameterSets = UsabilityFromAvcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("hvcC")) parameterSets = UsabilityFromHevcConfig(bytes.data(), bytes.size());
         if (type == FourCc("colr") && !container.matrix && !container.fullRange)
             container = ColourFromColrBox(bytes.data(), bytes.size());
     }
-    return parameterSets.Or(container);
+    parameterSets.colour = parameterSets.colour.Or(container);
+    return parameterSets;
 }
 
 // A video track's sample descriptions: a version and flags, a count, then
 // one box per description, whose width and height stand 24 bytes in, and
 // whose boxes may give the pixels' shape ("pasp": their width, then their
-// height).
+// height), which stands before the parameter sets' own.
 void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vector<VideoStream>* streams)
 {
     Box entry;
@@ -150,7 +153,9 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vec
         stream.width = BigEndian(size, 2);
         stream.height = BigEndian(size + 2, 2);
         stream.turn = turn;
-        stream.colour = IsoColour(walker, entry);
+        const VideoUsability usability = IsoUsability(walker, entry);
+        stream.colour = usability.colour;
+        SetAspect(usability.pixelAspect.x, usability.pixelAspect.y, &stream);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
         stream.rgb = IsIsoRgb(entry.type);
         Box pasp;
@@ -521,10 +526,25 @@ void ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
     if (name == FourCc("MJPG")) stream->colour = stream->colour.Or(kJpegColour);
 }
 
+// A video properties header ("vprp", as OpenDML writes it): the frame's
+// aspect at byte 20 (its width in the high 16 bits, its height in the low),
+// then the active frame's width and height in pixels. The pixels' shape is
+// the frame's aspect against that size.
+void ReadVideoProperties(const std::vector<uint8_t>& properties, VideoStream* stream)
+{
+    constexpr size_t kSizeEnd = 32;
+    if (properties.size() < kSizeEnd) return;
+    const uint32_t frameAspect = LittleEndian(properties.data() + 20, 4);
+    const uint64_t width = LittleEndian(properties.data() + 24, 4);
+    const uint64_t height = LittleEndian(properties.data() + 28, 4);
+    SetAspect((frameAspect >> 16) * height, (frameAspect & 0xFFFF) * width, stream);
+}
+
 // One stream list: a video stream when its header says "vids".
 void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>* streams)
 {
     constexpr uint64_t kBitmapHeader = 40;
+    constexpr uint64_t kVideoProperties = 32;
     bool video = false;
     VideoStream stream;
     Chunk chunk;
@@ -536,6 +556,9 @@ void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>*
         if (chunk.type == FourCc("strf"))
             ReadVfwFormat(ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader)),
                           &stream);
+        if (chunk.type == FourCc("vprp"))
+            ReadVideoProperties(
+                ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kVideoProperties)), &stream);
     }
     if (video) streams->push_back(stream);
 }
@@ -656,7 +679,8 @@ void ReadMatroskaColour(Walker& walker, const Element& colour, StreamColour* sai
 
 // The display size is in pixels, or in any unit that gives the display's
 // aspect (DisplayUnit): either way its ratio, against the pixel size, is the
-// pixels' shape. Each side defaults to the pixel size.
+// pixels' shape. Each side defaults to the pixel size; without either, the
+// parameter sets' own aspect holds.
 void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStream>* streams)
 {
     VideoStream stream;
@@ -685,12 +709,13 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     }
     if (!video) return;
     stream.codec = MatroskaCodec(codecId);
-    StreamColour parameterSets;
+    VideoUsability parameterSets;
     if (stream.codec == VideoCodec::kH264)
-        parameterSets = ColourFromAvcConfig(codecPrivate.data(), codecPrivate.size());
+        parameterSets = UsabilityFromAvcConfig(codecPrivate.data(), codecPrivate.size());
     if (stream.codec == VideoCodec::kHevc)
-        parameterSets = ColourFromHevcConfig(codecPrivate.data(), codecPrivate.size());
-    stream.colour = parameterSets.Or(container);
+        parameterSets = UsabilityFromHevcConfig(codecPrivate.data(), codecPrivate.size());
+    stream.colour = parameterSets.colour.Or(container);
+    SetAspect(parameterSets.pixelAspect.x, parameterSets.pixelAspect.y, &stream);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwFormat(codecPrivate, &stream);
     if (displayWidth || displayHeight)
@@ -763,7 +788,8 @@ MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
                     const H264Sps sps = ReadH264Sps(nal.data(), length);
                     stream.width = sps.width;
                     stream.height = sps.height;
-                    stream.colour = sps.colour;
+                    stream.colour = sps.usability.colour;
+                    SetAspect(sps.usability.pixelAspect.x, sps.usability.pixelAspect.y, &stream);
                 }
             }
         }

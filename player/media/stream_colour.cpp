@@ -1,6 +1,7 @@
 #include "stream_colour.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "convert/yuv_convert.h"
 
@@ -84,24 +85,42 @@ private:
 // Beyond any level's picture size: a damaged width or height.
 constexpr uint32_t kMaxH264Blocks = 65536;
 
-// The signal type both codecs' usability information ends its first fields
-// with, after the aspect ratio and overscan fields.
-StreamColour ReadVideoSignalType(BitReader& bits)
+// The sample aspects that aspect_ratio_idc 1 to 16 name (both codecs share
+// the table); 255 gives its own.
+constexpr Aspect kSampleAspects[] = {{1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},  {24, 11}, {20, 11}, {32, 11},
+                                     {80, 33}, {18, 11}, {15, 11}, {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1}};
+
+// The first fields both codecs' usability information starts with: the
+// sample aspect, overscan, then the signal type.
+VideoUsability ReadVideoUsability(BitReader& bits)
 {
     constexpr uint32_t kExtendedSar = 255;
-    if (bits.Bit() && bits.Bits(8) == kExtendedSar) bits.Skip(32);
-    if (bits.Bit()) bits.Skip(1);
-    if (!bits.Bit() || bits.failed()) return {};
-    bits.Skip(3);  // video_format
+    VideoUsability usability;
+    if (bits.Bit()) {  // aspect_ratio_info_present_flag
+        const uint32_t code = bits.Bits(8);
+        Aspect aspect{0, 0};
+        if (code == kExtendedSar) {
+            const uint32_t width = bits.Bits(16);
+            aspect = ReducedAspect(width, bits.Bits(16));
+        } else if (code >= 1 && code <= std::size(kSampleAspects)) {
+            aspect = kSampleAspects[code - 1];
+        }
+        if (bits.failed()) return {};
+        usability.pixelAspect = aspect;
+    }
+    if (bits.Bit()) bits.Skip(1);                        // overscan
+    if (!bits.Bit() || bits.failed()) return usability;  // video_signal_type_present_flag
+    bits.Skip(3);                                        // video_format
     const bool fullRange = bits.Bit();
     StreamColour colour;
     if (bits.Bit()) {
         bits.Skip(16);  // colour primaries, transfer characteristics
         colour.matrix = MatrixFromCode(bits.Bits(8));
     }
-    if (bits.failed()) return {};
+    if (bits.failed()) return usability;
     colour.fullRange = fullRange;
-    return colour;
+    usability.colour = colour;
+    return usability;
 }
 
 // H.264 scaling_list(): only its length matters here.
@@ -197,9 +216,9 @@ bool HasStartCode(const uint8_t* bytes, size_t size)
            (bytes[2] == 1 || (size >= 4 && bytes[2] == 0 && bytes[3] == 1));
 }
 
-StreamColour ColourFromSps(bool hevc, const uint8_t* nal, size_t size)
+VideoUsability UsabilityFromSps(bool hevc, const uint8_t* nal, size_t size)
 {
-    return hevc ? ColourFromHevcSps(nal, size) : ColourFromH264Sps(nal, size);
+    return hevc ? UsabilityFromHevcSps(nal, size) : UsabilityFromH264Sps(nal, size);
 }
 
 bool IsSps(bool hevc, const uint8_t* nal, size_t size)
@@ -207,11 +226,6 @@ bool IsSps(bool hevc, const uint8_t* nal, size_t size)
     constexpr int kH264Sps = 7, kHevcSps = 33;
     if (size == 0) return false;
     return hevc ? (nal[0] >> 1 & 0x3F) == kHevcSps : (nal[0] & 0x1F) == kH264Sps;
-}
-
-bool Says(const StreamColour& colour)
-{
-    return colour.matrix || colour.fullRange;
 }
 
 }  // namespace
@@ -286,16 +300,16 @@ H264Sps ReadH264Sps(const uint8_t* nal, size_t size)
     sps.width = uint32_t(width - cropWidth);
     sps.height = uint32_t(height - cropHeight);
     if (!bits.Bit() || bits.failed()) return sps;  // vui_parameters_present_flag
-    sps.colour = ReadVideoSignalType(bits);
+    sps.usability = ReadVideoUsability(bits);
     return sps;
 }
 
-StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size)
+VideoUsability UsabilityFromH264Sps(const uint8_t* nal, size_t size)
 {
-    return ReadH264Sps(nal, size).colour;
+    return ReadH264Sps(nal, size).usability;
 }
 
-StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)
+VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
 {
     if (nal == nullptr || size < 2 || !IsSps(true, nal, size)) return {};
     BitReader bits(nal + 2, size - 2);
@@ -345,10 +359,10 @@ StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size)
     }
     bits.Skip(2);                                 // temporal motion vectors, strong intra smoothing
     if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
-    return ReadVideoSignalType(bits);
+    return ReadVideoUsability(bits);
 }
 
-StreamColour ColourFromAvcConfig(const uint8_t* record, size_t size)
+VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
 {
     // version, profile, compatibility, level, length size, then the count
     // of sequence parameter sets in its low 5 bits.
@@ -359,14 +373,14 @@ StreamColour ColourFromAvcConfig(const uint8_t* record, size_t size)
         const size_t length = BigEndian16(record + at);
         at += 2;
         if (length > size - at) break;
-        const StreamColour colour = ColourFromH264Sps(record + at, length);
-        if (Says(colour)) return colour;
+        const VideoUsability usability = UsabilityFromH264Sps(record + at, length);
+        if (usability.Says()) return usability;
         at += length;
     }
     return {};
 }
 
-StreamColour ColourFromHevcConfig(const uint8_t* record, size_t size)
+VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size)
 {
     // 22 bytes of profile and format fields, then a count of arrays, each a
     // NAL type, a count, and that many units after their lengths.
@@ -382,8 +396,8 @@ StreamColour ColourFromHevcConfig(const uint8_t* record, size_t size)
             at += 2;
             if (length > size - at) return {};
             if (sps) {
-                const StreamColour colour = ColourFromHevcSps(record + at, length);
-                if (Says(colour)) return colour;
+                const VideoUsability usability = UsabilityFromHevcSps(record + at, length);
+                if (usability.Says()) return usability;
             }
             at += length;
         }
@@ -391,13 +405,13 @@ StreamColour ColourFromHevcConfig(const uint8_t* record, size_t size)
     return {};
 }
 
-StreamColour ColourFromParameterSets(bool hevc, const uint8_t* bytes, size_t size)
+VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size)
 {
     if (bytes == nullptr) return {};
-    StreamColour found;
+    VideoUsability found;
     const auto take = [&](const uint8_t* nal, size_t length) {
-        if (IsSps(hevc, nal, length)) found = ColourFromSps(hevc, nal, length);
-        return Says(found);
+        if (IsSps(hevc, nal, length)) found = UsabilityFromSps(hevc, nal, length);
+        return found.Says();
     };
     if (HasStartCode(bytes, size)) {
         ForEachStartCodeUnit(bytes, size, take);

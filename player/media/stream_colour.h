@@ -1,7 +1,8 @@
-// What a video stream's own bytes say of its colour (and, for H.264, of its
-// size): the matrix and range in H.264 and HEVC sequence parameter sets (their video usability
-// information), in the decoder configuration records that carry those, and
-// in an ISO file's "colr" box. Pure computation, also built natively for
+// What a video stream's own bytes say of its colour, its pixels' shape (and,
+// for H.264, its size): the matrix, range and sample aspect in H.264 and HEVC
+// sequence parameter sets (their video usability information), in the
+// decoder configuration records that carry those, and the colour in an ISO
+// file's "colr" box. Pure computation, also built natively for
 // tests; every reader is bounded by its buffer and says nothing of bytes it
 // cannot read.
 #pragma once
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "convert/formats.h"
+#include "picture_shape.h"
 
 struct StreamColour {
     std::optional<YuvMatrix> matrix;
@@ -28,30 +30,40 @@ struct StreamColour {
 // player does not convert.
 std::optional<YuvMatrix> MatrixFromCode(uint32_t code);
 
+// What a sequence parameter set's video usability information says of
+// showing the pictures: their colour, and their pixels' shape (the sample
+// aspect, width to height, in lowest terms; 0:0 when it does not say).
+struct VideoUsability {
+    StreamColour colour;
+    Aspect pixelAspect{0, 0};
+
+    bool Says() const { return colour.matrix || colour.fullRange || pixelAspect.x; }
+};
+
 // What an H.264 sequence parameter set says: the shown picture's size (0
-// by 0 when it cannot be read) and its colour.
+// by 0 when it cannot be read) and its usability information.
 struct H264Sps {
     uint32_t width = 0;
     uint32_t height = 0;
-    StreamColour colour;
+    VideoUsability usability;
 };
 
 // One sequence parameter set NAL unit, its header byte(s) included, with
 // its emulation prevention bytes as the stream carries them.
 H264Sps ReadH264Sps(const uint8_t* nal, size_t size);
-StreamColour ColourFromH264Sps(const uint8_t* nal, size_t size);
-StreamColour ColourFromHevcSps(const uint8_t* nal, size_t size);
+VideoUsability UsabilityFromH264Sps(const uint8_t* nal, size_t size);
+VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
 
 // The decoder configuration records of ISO and Matroska files: "avcC"
 // (AVCDecoderConfigurationRecord) and "hvcC" (HEVCDecoderConfigurationRecord)
 // contents. The first parameter set that says anything counts.
-StreamColour ColourFromAvcConfig(const uint8_t* record, size_t size);
-StreamColour ColourFromHevcConfig(const uint8_t* record, size_t size);
+VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size);
+VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size);
 
 // Parameter sets as a DirectShow media type's sequence header carries them:
 // either start-code delimited (Annex B) or each after a 2-byte big-endian
 // length.
-StreamColour ColourFromParameterSets(bool hevc, const uint8_t* bytes, size_t size);
+VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size);
 
 // The contents of an ISO "colr" box: "nclx" gives matrix and range, "nclc"
 // (QuickTime) the matrix alone; other kinds (ICC profiles) nothing.

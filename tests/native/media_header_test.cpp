@@ -77,9 +77,12 @@ const FileCase kFiles[] = {
     {"h264-1440x1080.mp4", "1440x1080", "-c:v libx264", VideoCodec::kH264, false},
     {"h264-322x240.mkv", "322x240", "-c:v libx264", VideoCodec::kH264, true},
     {"h264-720x576.mkv", "720x576", "-c:v libx264", VideoCodec::kH264, false},
-    // Pixels 64:45: a "pasp" box, a Matroska display size.
+    // Pixels 64:45: a "pasp" box, a Matroska display size, AVI's video
+    // properties, and the H.264 stream's own in FLV.
     {"h264-720x576-64-45.mp4", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"h264-720x576-64-45.mkv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
+    {"mpeg4-720x576-64-45.avi", "720x576", "-c:v mpeg4 -aspect 16:9", VideoCodec::kOther, false},
+    {"h264-720x576-64-45.flv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"hevc-322x240.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1", VideoCodec::kHevc, true},
     {"hevc-322x240.mkv", "322x240", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, true},
     {"hevc-1280x720.mp4", "1280x720", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, false},
@@ -335,8 +338,33 @@ const ShapeCase kShapes[] = {
     {"ffmpeg-8-9.mov",
      "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x480 -frames:v 2 -c:v libx264 -aspect 4:3 {}", 720, 480, 8,
      9, Turn::kNone},
+    // x264 states square pixels in the stream (Matroska says nothing).
     {"ffmpeg-square.mkv", "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 {}", 320,
+     240, 1, 1, Turn::kNone},
+    {"ffmpeg-unsaid.mkv", "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v mpeg4 {}", 320,
      240, 0, 0, Turn::kNone},
+    // The aspect only the H.264 stream states: Matroska without a display
+    // size, FLV, which has no field for it.
+    {"stream-64-45.mkv",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v libx264 {}.mkv && "
+     "ffmpeg -v error -y -nostdin -i {}.mkv -c copy -bsf:v h264_metadata=sample_aspect_ratio=64/45 {}",
+     720, 576, 64, 45, Turn::kNone},
+    {"stream-64-45.flv",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v libx264 -aspect 16:9 {}", 720, 576, 64,
+     45, Turn::kNone},
+    // The container's aspect stands before the stream's: this remux writes
+    // "pasp" 1:1 over a stream that says 64:45.
+    {"stream-64-45-pasp-1-1.mp4",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v libx264 {}.mkv && "
+     "ffmpeg -v error -y -nostdin -i {}.mkv -c copy -bsf:v h264_metadata=sample_aspect_ratio=64/45 {}",
+     720, 576, 1, 1, Turn::kNone},
+    // AVI's video properties (OpenDML "vprp"): the frame's aspect.
+    {"ffmpeg-64-45.avi",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v mpeg4 -aspect 16:9 {}", 720, 576, 64,
+     45, Turn::kNone},
+    {"ffmpeg-8-9.avi",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x480 -frames:v 2 -c:v mpeg4 -aspect 4:3 {}", 720, 480, 8, 9,
+     Turn::kNone},
     {"ffmpeg-turned-90.mp4",
      "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240 -frames:v 2 -c:v libx264 {}.mp4 && "
      "ffmpeg -v error -y -nostdin -i {}.mp4 -c copy -metadata:s:v:0 rotate=270 {}",
@@ -357,6 +385,10 @@ const ShapeCase kShapes[] = {
     {"gstreamer-64-45.mkv",
      "gst-launch-1.0 -q videotestsrc num-buffers=2 ! video/x-raw,width=720,height=576,pixel-aspect-ratio=64/45 ! "
      "x264enc ! h264parse ! matroskamux ! filesink location={}",
+     720, 576, 64, 45, Turn::kNone},
+    {"gstreamer-64-45.avi",
+     "gst-launch-1.0 -q videotestsrc num-buffers=2 ! video/x-raw,width=720,height=576,pixel-aspect-ratio=64/45 ! "
+     "avenc_mpeg4 ! avimux ! filesink location={}",
      720, 576, 64, 45, Turn::kNone},
 };
 
@@ -431,6 +463,7 @@ TEST(ReadMediaHeader, TellsEditStartsAndFragmentedLengths)
 
     constexpr int64_t kFrame = 400000;     // 1/25 s
     constexpr int64_t kAacDelay = 232199;  // 1024 samples at 44.1 kHz
+
     struct Case {
         const char* name;
         int64_t video, sound;

@@ -1,6 +1,7 @@
-// Colour read from parameter sets that x264 and x265 wrote (with and without
-// colour tags), from the records and sequence headers that carry them, from
-// "colr" boxes, and from every cut and damaged copy of those.
+// Colour and the pixels' shape read from parameter sets that x264 and x265
+// wrote (with and without colour tags, with square and other pixels), from
+// the records and sequence headers that carry them, from "colr" boxes, and
+// from every cut and damaged copy of those.
 #include "media/stream_colour.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +28,36 @@ struct SpsCase {
     const char* hex;
     std::optional<YuvMatrix> matrix;
     std::optional<bool> fullRange;
+    uint32_t aspectX, aspectY;
 };
 
-// Sequence parameter sets as the encoders wrote them (64 x 48 clips).
+// Sequence parameter sets as the encoders wrote them (64 x 48 clips). The
+// sample aspects by the table's codes (1:1, 4:3, 12:11) and given in full
+// (64:45).
 const SpsCase kSps[] = {
     {"x264 high, -colorspace bt709 -color_range tv", false, "6764000aacd9447b016a020202800000030080000005078912cb",
-     YuvMatrix::kBt709, false},
+     YuvMatrix::kBt709, false, 1, 1},
     {"x264 high, yuvj420p -colorspace smpte170m", false, "6764000aacd9447b016e04040c800000030080000005078912cb",
-     YuvMatrix::kBt601, true},
+     YuvMatrix::kBt601, true, 1, 1},
     {"x264 baseline, -colorspace bt470bg -color_range tv", false, "6742c00ad9047b016a04040a80000003008000000507891324",
-     YuvMatrix::kBt601, false},
-    {"x264 high, untagged", false, "6764000aacd9447b0110000003001000000300a0f1225960", std::nullopt, std::nullopt},
+     YuvMatrix::kBt601, false, 1, 1},
+    {"x264 high, untagged", false, "6764000aacd9447b0110000003001000000300a0f1225960", std::nullopt, std::nullopt, 1,
+     1},
+    {"x264 high, untagged, setsar=64/45", false, "6764000aacd9447bff0040002d10000003001000000300a0f1225960",
+     std::nullopt, std::nullopt, 64, 45},
+    {"x264 high, untagged, setsar=4/3", false, "6764000aacd9447b0e10000003001000000300a0f1225960", std::nullopt,
+     std::nullopt, 4, 3},
     {"x265 main, -colorspace bt709 -color_range pc", true,
      "42010101600000030090000003000003001ea02083165959ae4caf016e020202080000030008000003002840", YuvMatrix::kBt709,
-     true},
+     true, 1, 1},
     // x265 states the limited range even untagged.
     {"x265 main, untagged", true, "42010101600000030090000003000003001ea02083165959ae4caf0168080000030008000003002840",
-     std::nullopt, false},
+     std::nullopt, false, 1, 1},
+    {"x265 main, untagged, setsar=64/45", true,
+     "42010101600000030090000003000003001ea02083165959ae4cafff0040002d68080000030008000003002840", std::nullopt, false,
+     64, 45},
+    {"x265 main, untagged, setsar=12/11", true,
+     "42010101600000030090000003000003001ea02083165959ae4caf0268080000030008000003002840", std::nullopt, false, 12, 11},
 };
 
 // A copy in a buffer of its exact size, so that the sanitizer sees any
@@ -55,10 +69,10 @@ std::unique_ptr<uint8_t[]> Exact(const Bytes& bytes)
     return copy;
 }
 
-StreamColour Sps(bool hevc, const Bytes& bytes)
+VideoUsability Sps(bool hevc, const Bytes& bytes)
 {
     const auto copy = Exact(bytes);
-    return hevc ? ColourFromHevcSps(copy.get(), bytes.size()) : ColourFromH264Sps(copy.get(), bytes.size());
+    return hevc ? UsabilityFromHevcSps(copy.get(), bytes.size()) : UsabilityFromH264Sps(copy.get(), bytes.size());
 }
 
 void Append16(Bytes& to, size_t value)
@@ -85,31 +99,35 @@ Bytes ConfigRecord(bool hevc, const Bytes& sps)
     return record;
 }
 
-StreamColour Config(bool hevc, const Bytes& record)
+VideoUsability Config(bool hevc, const Bytes& record)
 {
     const auto copy = Exact(record);
-    return hevc ? ColourFromHevcConfig(copy.get(), record.size()) : ColourFromAvcConfig(copy.get(), record.size());
+    return hevc ? UsabilityFromHevcConfig(copy.get(), record.size())
+                : UsabilityFromAvcConfig(copy.get(), record.size());
 }
 
-StreamColour Sets(bool hevc, const Bytes& bytes)
+VideoUsability Sets(bool hevc, const Bytes& bytes)
 {
     const auto copy = Exact(bytes);
-    return ColourFromParameterSets(hevc, copy.get(), bytes.size());
+    return UsabilityFromParameterSets(hevc, copy.get(), bytes.size());
+}
+
+void ExpectSaid(const VideoUsability& usability, const SpsCase& c, const char* from)
+{
+    EXPECT_EQ(usability.colour.matrix, c.matrix) << c.what << ", " << from;
+    EXPECT_EQ(usability.colour.fullRange, c.fullRange) << c.what << ", " << from;
+    EXPECT_EQ(usability.pixelAspect.x, c.aspectX) << c.what << ", " << from;
+    EXPECT_EQ(usability.pixelAspect.y, c.aspectY) << c.what << ", " << from;
 }
 
 class SpsTest : public testing::TestWithParam<SpsCase> {};
 
-TEST_P(SpsTest, GivesTheTaggedMatrixAndRange)
+TEST_P(SpsTest, GivesTheTaggedMatrixRangeAndAspect)
 {
     const SpsCase& c = GetParam();
     const Bytes sps = FromHex(c.hex);
-    const StreamColour direct = Sps(c.hevc, sps);
-    EXPECT_EQ(direct.matrix, c.matrix);
-    EXPECT_EQ(direct.fullRange, c.fullRange);
-
-    const StreamColour config = Config(c.hevc, ConfigRecord(c.hevc, sps));
-    EXPECT_EQ(config.matrix, c.matrix);
-    EXPECT_EQ(config.fullRange, c.fullRange);
+    ExpectSaid(Sps(c.hevc, sps), c, "the unit");
+    ExpectSaid(Config(c.hevc, ConfigRecord(c.hevc, sps)), c, "its record");
 
     // As a media type's sequence header: after start codes (3 and 4 bytes,
     // behind another unit), or each after its length.
@@ -123,14 +141,10 @@ TEST_P(SpsTest, GivesTheTaggedMatrixAndRange)
     lengths.insert(lengths.end(), other.begin(), other.end());
     Append16(lengths, sps.size());
     lengths.insert(lengths.end(), sps.begin(), sps.end());
-    for (const Bytes* header : {&annexB, &lengths}) {
-        const StreamColour sets = Sets(c.hevc, *header);
-        EXPECT_EQ(sets.matrix, c.matrix);
-        EXPECT_EQ(sets.fullRange, c.fullRange);
-    }
+    ExpectSaid(Sets(c.hevc, annexB), c, "after start codes");
+    ExpectSaid(Sets(c.hevc, lengths), c, "after lengths");
     // The other codec's reader does not take it for its own.
-    const StreamColour wrong = Sps(!c.hevc, sps);
-    EXPECT_FALSE(wrong.matrix || wrong.fullRange);
+    EXPECT_FALSE(Sps(!c.hevc, sps).Says());
 }
 
 // Every cut and every damaged byte is read within its buffer (the sanitizers
@@ -145,7 +159,7 @@ TEST_P(SpsTest, SurvivesEveryCutAndDamage)
         Config(c.hevc, ConfigRecord(c.hevc, cut));
         Sets(c.hevc, cut);
     }
-    EXPECT_FALSE(Sps(c.hevc, Bytes(sps.begin(), sps.begin() + 4)).fullRange);
+    EXPECT_FALSE(Sps(c.hevc, Bytes(sps.begin(), sps.begin() + 4)).Says());
     for (size_t at = 0; at < sps.size(); at++) {
         for (int bit = 0; bit < 8; bit++) {
             Bytes damaged = sps;
@@ -233,10 +247,12 @@ TEST(ChosenColour, WhatIsStatedElseTheRuleByHeight)
 
 TEST(StreamColour, NullAndEmptyInputSayNothing)
 {
-    for (const StreamColour& colour : {ColourFromH264Sps(nullptr, 10), ColourFromHevcSps(nullptr, 10),
-                                       ColourFromAvcConfig(nullptr, 10), ColourFromHevcConfig(nullptr, 30),
-                                       ColourFromParameterSets(false, nullptr, 10), ColourFromColrBox(nullptr, 11)})
-        EXPECT_FALSE(colour.matrix || colour.fullRange);
+    for (const VideoUsability& usability :
+         {UsabilityFromH264Sps(nullptr, 10), UsabilityFromHevcSps(nullptr, 10), UsabilityFromAvcConfig(nullptr, 10),
+          UsabilityFromHevcConfig(nullptr, 30), UsabilityFromParameterSets(false, nullptr, 10)})
+        EXPECT_FALSE(usability.Says());
+    const StreamColour colr = ColourFromColrBox(nullptr, 11);
+    EXPECT_FALSE(colr.matrix || colr.fullRange);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ ff -f lavfi -i "$(quadrants 322 240 25)" -t 2 -c:v libx265 -x265-params log-leve
    -tag:v hvc1 size-hevc-322x240.mp4
 # Pictures shown in another shape than they are coded, two seconds with
 # sound. Anamorphic: 720x576 with pixels 64:45 (16:9 on screen), written by
-# ffmpeg (MP4 "pasp", Matroska display size) and by GStreamer's muxers;
+# ffmpeg (MP4 "pasp", Matroska display size, AVI "vprp", the H.264 stream's
+# own) and by GStreamer's muxers;
 # 720x480 with pixels 8:9 (4:3); 1440x1080 with pixels 4:3, shown 1920 wide;
 # 1024x768 with pixels 4:3, shown 1365 wide and drawn as wide as it is coded
 # but less high. Turned: an MP4 track's matrix, as phones write it. ffmpeg
@@ -84,7 +85,13 @@ anamorphic 720 576 16:9 shape-720x576-64-45.mkv
 anamorphic 720 480 4:3 shape-720x480-8-9.mp4
 anamorphic 1440 1080 16:9 shape-1440x1080-4-3.mp4
 anamorphic 1024 768 16:9 shape-1024x768-4-3.mp4
-for mux in mp4mux matroskamux; do
+# The same shape where the container says nothing and only the H.264 stream
+# does (Matroska without a display size, FLV), and in AVI's video properties.
+anamorphic 720 576 5:4 shape-square-720x576.mkv
+ff -i shape-square-720x576.mkv -c copy -bsf:v h264_metadata=sample_aspect_ratio=64/45 shape-720x576-64-45-stream.mkv
+anamorphic 720 576 16:9 shape-720x576-64-45.flv
+anamorphic 720 576 16:9 -c:v mpeg4 -q:v 3 -c:a libmp3lame shape-720x576-64-45.avi
+for mux in mp4mux matroskamux avimux; do
   ff -f lavfi -i "$(quadrants 720 576 25),format=yuv420p" -frames:v 50 -f rawvideo - |
     gst-launch-1.0 -q fdsrc ! rawvideoparse width=720 height=576 format=i420 framerate=25/1 pixel-aspect-ratio=64/45 ! \
       x264enc ! h264parse ! "$mux" ! filesink location="shape-720x576-64-45-gst.${mux%%mux}"
