@@ -510,11 +510,12 @@ VideoCodec AviCodec(uint32_t compression)
 
 // A BITMAPINFOHEADER (an AVI stream's format, or a Matroska track's private
 // data under V_MS/VFW/FOURCC): width and height at 4 and 8, biCompression
-// at 16. Its codec, whether it is coded as RGB, and JPEG's colour.
-void ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
+// at 16. Its codec, whether it is coded as RGB, and JPEG's colour; gives
+// the compression (0 for a format too short to say).
+uint32_t ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
 {
     constexpr uint32_t kLastRgbCompression = 3;  // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS
-    if (format.size() < 20) return;
+    if (format.size() < 20) return 0;
     const int32_t width = int32_t(LittleEndian(format.data() + 4, 4));
     stream->width = width > 0 ? uint32_t(width) : 0;
     const int32_t height = int32_t(LittleEndian(format.data() + 8, 4));
@@ -524,6 +525,15 @@ void ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
     stream->codec = AviCodec(compression);
     stream->rgb = compression <= kLastRgbCompression || name == FourCc("MPNG") || name == FourCc("png ");
     if (name == FourCc("MJPG")) stream->colour = stream->colour.Or(kJpegColour);
+    return compression;
+}
+
+// MPEG-4 part 2 as AVI files name it (Xvid, DivX 4 and later, ffmpeg's).
+bool IsMpeg4Part2(uint32_t compression)
+{
+    for (const char* name : {"XVID", "xvid", "DIVX", "divx", "DX50", "dx50", "FMP4", "fmp4", "MP4V", "mp4v"})
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return true;
+    return false;
 }
 
 // A video properties header ("vprp", as OpenDML writes it): the frame's
@@ -540,12 +550,15 @@ void ReadVideoProperties(const std::vector<uint8_t>& properties, VideoStream* st
     SetAspect((frameAspect >> 16) * height, (frameAspect & 0xFFFF) * width, stream);
 }
 
-// One stream list: a video stream when its header says "vids".
-void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>* streams)
+// One stream list: a video stream when its header says "vids". True when
+// that stream is MPEG-4 part 2 and its headers do not give its pixels'
+// shape, which its own first chunk may then state.
+bool ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>* streams)
 {
     constexpr uint64_t kBitmapHeader = 40;
     constexpr uint64_t kVideoProperties = 32;
     bool video = false;
+    uint32_t compression = 0;
     VideoStream stream;
     Chunk chunk;
     uint8_t kind[4];
@@ -554,26 +567,70 @@ void ReadStreamList(Walker& walker, const Chunk& strl, std::vector<VideoStream>*
             video = chunk.end - chunk.payload >= 4 && walker.ReadExactly(chunk.payload, kind, 4) &&
                     BigEndian(kind, 4) == FourCc("vids");
         if (chunk.type == FourCc("strf"))
-            ReadVfwFormat(ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader)),
-                          &stream);
+            compression = ReadVfwFormat(
+                ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kBitmapHeader)), &stream);
         if (chunk.type == FourCc("vprp"))
             ReadVideoProperties(
                 ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kVideoProperties)), &stream);
     }
-    if (video) streams->push_back(stream);
+    if (!video) return false;
+    streams->push_back(stream);
+    return IsMpeg4Part2(compression) && !stream.aspectX;
+}
+
+// A stream still without its pixels' shape: its number in the file (the
+// two digits that start its chunks' names) and its place in videoStreams.
+struct AspectToFind {
+    uint32_t number;
+    size_t index;
+};
+
+// The media list ("movi"): each stream's first chunk ("NNdc" or "NNdb")
+// among the first few, read for an MPEG-4 part 2 video object layer header.
+void ReadFirstVideoChunks(Walker& walker, const Chunk& movi, std::vector<AspectToFind> toFind,
+                          std::vector<VideoStream>* streams)
+{
+    constexpr int kMaxChunks = 64;
+    constexpr uint64_t kHeaderBytes = 256;
+    Chunk chunk;
+    uint64_t at = movi.payload;
+    for (int i = 0; i < kMaxChunks && !toFind.empty() && ReadChunk(walker, at, movi.end, &chunk); i++, at = chunk.end) {
+        const uint8_t tens = uint8_t(chunk.type >> 24), ones = uint8_t(chunk.type >> 16);
+        if (tens < '0' || tens > '9' || ones < '0' || ones > '9') continue;
+        const uint32_t number = uint32_t(tens - '0') * 10 + uint32_t(ones - '0');
+        const auto found = std::find_if(toFind.begin(), toFind.end(),
+                                        [&](const AspectToFind& stream) { return stream.number == number; });
+        if (found == toFind.end()) continue;
+        const std::vector<uint8_t> bytes =
+            ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kHeaderBytes));
+        const Aspect aspect = PixelAspectFromMpeg4Video(bytes.data(), bytes.size());
+        SetAspect(aspect.x, aspect.y, &(*streams)[found->index]);
+        toFind.erase(found);
+    }
 }
 
 MediaHeader ReadAvi(Walker& walker)
 {
     MediaHeader header;
-    Chunk riff, hdrl, strl;
+    std::vector<AspectToFind> toFind;
+    Chunk riff, list, strl;
     if (!ReadChunk(walker, 0, walker.fileSize, &riff)) return header;
-    // The form type ("AVI ") stands where a list's would.
-    for (uint64_t at = riff.payload + 4; ReadChunk(walker, at, riff.end, &hdrl); at = hdrl.end) {
-        if (hdrl.listType != FourCc("hdrl")) continue;
-        for (uint64_t in = hdrl.payload; ReadChunk(walker, in, hdrl.end, &strl); in = strl.end)
-            if (strl.listType == FourCc("strl")) ReadStreamList(walker, strl, &header.videoStreams);
-        break;
+    // The form type ("AVI ") stands where a list's would; the headers
+    // ("hdrl") come before the media ("movi").
+    for (uint64_t at = riff.payload + 4; ReadChunk(walker, at, riff.end, &list); at = list.end) {
+        if (list.listType == FourCc("movi")) {
+            ReadFirstVideoChunks(walker, list, toFind, &header.videoStreams);
+            break;
+        }
+        if (list.listType != FourCc("hdrl")) continue;
+        uint32_t number = 0;
+        for (uint64_t in = list.payload; ReadChunk(walker, in, list.end, &strl); in = strl.end) {
+            if (strl.listType != FourCc("strl")) continue;
+            if (ReadStreamList(walker, strl, &header.videoStreams))
+                toFind.push_back({number, header.videoStreams.size() - 1});
+            number++;
+        }
+        if (toFind.empty()) break;
     }
     return header;
 }

@@ -8,12 +8,12 @@
 namespace {
 
 // Bits of a NAL unit's payload, most significant first, with the emulation
-// prevention bytes (a 3 after two zero bytes) taken out as they are met.
-// Reading past the end, or an exp-Golomb code longer than 32 bits, fails
-// the reader for good and gives zeros.
+// prevention bytes (a 3 after two zero bytes) taken out as they are met
+// (other streams have none). Reading past the end, or an exp-Golomb code
+// longer than 32 bits, fails the reader for good and gives zeros.
 class BitReader {
 public:
-    BitReader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    BitReader(const uint8_t* bytes, size_t size, bool escaped = true) : bytes_(bytes), size_(size), escaped_(escaped) {}
 
     bool failed() const { return failed_; }
 
@@ -60,7 +60,7 @@ private:
             failed_ = true;
             return false;
         }
-        if (zeros_ >= 2 && bytes_[at_] == 3) {
+        if (escaped_ && zeros_ >= 2 && bytes_[at_] == 3) {
             zeros_ = 0;
             if (++at_ >= size_) {
                 failed_ = true;
@@ -75,6 +75,7 @@ private:
 
     const uint8_t* bytes_;
     size_t size_;
+    bool escaped_;
     size_t at_ = 0;
     int zeros_ = 0;
     uint32_t current_ = 0;
@@ -86,7 +87,8 @@ private:
 constexpr uint32_t kMaxH264Blocks = 65536;
 
 // The sample aspects that aspect_ratio_idc 1 to 16 name (both codecs share
-// the table); 255 gives its own.
+// the table; MPEG-4 part 2's aspect_ratio_info names the first five); 255
+// gives its own.
 constexpr Aspect kSampleAspects[] = {{1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},  {24, 11}, {20, 11}, {32, 11},
                                      {80, 33}, {18, 11}, {15, 11}, {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1}};
 
@@ -444,4 +446,26 @@ YuvColour ChosenColour(const StreamColour& stated, int32_t height)
 {
     const YuvColour byHeight = DefaultYuvColour(height);
     return {stated.matrix.value_or(byHeight.matrix), stated.fullRange.value_or(byHeight.fullRange)};
+}
+
+Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size)
+{
+    constexpr uint32_t kTableCodes = 5, kExtendedPar = 15;
+    if (bytes == nullptr) return {0, 0};
+    // The video object layer's start code: 0, 0, 1, then 0x20 to 0x2F.
+    for (size_t i = 0; i + 4 <= size; i++) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || (bytes[i + 3] & 0xF0) != 0x20) continue;
+        BitReader bits(bytes + i + 4, size - i - 4, false);
+        bits.Skip(9);                  // random_accessible_vol, video_object_type_indication
+        if (bits.Bit()) bits.Skip(7);  // is_object_layer_identifier: verid, priority
+        const uint32_t code = bits.Bits(4);
+        Aspect aspect{0, 0};
+        if (code >= 1 && code <= kTableCodes) aspect = kSampleAspects[code - 1];
+        if (code == kExtendedPar) {
+            const uint32_t width = bits.Bits(8);
+            aspect = ReducedAspect(width, bits.Bits(8));
+        }
+        return bits.failed() ? Aspect{0, 0} : aspect;
+    }
+    return {0, 0};
 }

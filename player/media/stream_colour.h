@@ -1,8 +1,9 @@
 // What a video stream's own bytes say of its colour, its pixels' shape (and,
 // for H.264, its size): the matrix, range and sample aspect in H.264 and HEVC
 // sequence parameter sets (their video usability information), in the
-// decoder configuration records that carry those, and the colour in an ISO
-// file's "colr" box. Pure computation, also built natively for
+// decoder configuration records that carry those, the pixel aspect in an
+// MPEG-4 part 2 stream's own header, and the colour in an ISO file's "colr"
+// box. Pure computation, also built natively for
 // tests; every reader is bounded by its buffer and says nothing of bytes it
 // cannot read.
 #pragma once
@@ -64,6 +65,11 @@ VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size);
 // either start-code delimited (Annex B) or each after a 2-byte big-endian
 // length.
 VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size);
+
+// The pixels' shape an MPEG-4 part 2 stream states in its video object
+// layer header (aspect_ratio_info), found by its start code among bytes
+// of the stream; 0:0 when none is there or it says nothing.
+Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size);
 
 // The contents of an ISO "colr" box: "nclx" gives matrix and range, "nclc"
 // (QuickTime) the matrix alone; other kinds (ICC profiles) nothing.

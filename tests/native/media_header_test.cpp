@@ -82,6 +82,7 @@ const FileCase kFiles[] = {
     {"h264-720x576-64-45.mp4", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"h264-720x576-64-45.mkv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"mpeg4-720x576-64-45.avi", "720x576", "-c:v mpeg4 -aspect 16:9", VideoCodec::kOther, false},
+    {"xvid-720x576-64-45.avi", "720x576", "-c:v mpeg4 -vtag XVID -aspect 16:9", VideoCodec::kOther, false},
     {"h264-720x576-64-45.flv", "720x576", "-c:v libx264 -aspect 16:9", VideoCodec::kH264, false},
     {"hevc-322x240.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1", VideoCodec::kHevc, true},
     {"hevc-322x240.mkv", "322x240", "-c:v libx265 -x265-params log-level=error", VideoCodec::kHevc, true},
@@ -362,6 +363,12 @@ const ShapeCase kShapes[] = {
     {"ffmpeg-64-45.avi",
      "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v mpeg4 -aspect 16:9 {}", 720, 576, 64,
      45, Turn::kNone},
+    // Xvid without "vprp", as older muxers wrote it: the aspect stands in
+    // the video object layer header of the stream's first chunk.
+    {"xvid-64-45.avi",
+     "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x576 -frames:v 2 -c:v mpeg4 -vtag XVID -aspect 16:9 {} && "
+     "perl -0777 -pi -e 's/vprp/JUNK/' {}",
+     720, 576, 64, 45, Turn::kNone},
     {"ffmpeg-8-9.avi",
      "ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=720x480 -frames:v 2 -c:v mpeg4 -aspect 4:3 {}", 720, 480, 8, 9,
      Turn::kNone},

@@ -256,3 +256,38 @@ TEST(StreamColour, NullAndEmptyInputSayNothing)
 }
 
 }  // namespace
+
+// Video object layer headers as ffmpeg's MPEG-4 part 2 encoder wrote them
+// (setsar 64/45, given in full; 10/11 and 1/1, by the table's codes),
+// behind another start code, as a stream's first chunk holds them.
+TEST(Mpeg4Video, GivesTheAspectItsLayerHeaderStates)
+{
+    struct Case {
+        const char* hex;
+        uint32_t aspectX, aspectY;
+    };
+
+    const Case cases[] = {
+        {"0000012000c4fa016d8800cd020406144300", 64, 45},
+        {"0000012000c49d8800cd0204061443000001", 10, 11},
+        {"0000012000c48d8800cd0204061443000001", 1, 1},
+        // A reserved code, and the header's start alone.
+        {"0000012000c4bd8800cd0204061443000001", 0, 0},
+        {"0000012000c4", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = FromHex("000001b001000001b5");
+        const Bytes layer = FromHex(c.hex);
+        bytes.insert(bytes.end(), layer.begin(), layer.end());
+        const auto copy = Exact(bytes);
+        const Aspect aspect = PixelAspectFromMpeg4Video(copy.get(), bytes.size());
+        EXPECT_EQ(aspect.x, c.aspectX) << c.hex;
+        EXPECT_EQ(aspect.y, c.aspectY) << c.hex;
+        for (size_t length = 0; length < bytes.size(); length++) {
+            const auto cut = Exact(Bytes(bytes.begin(), bytes.begin() + length));
+            PixelAspectFromMpeg4Video(cut.get(), length);
+        }
+    }
+    const Aspect none = PixelAspectFromMpeg4Video(nullptr, 10);
+    EXPECT_EQ(none.x, 0u);
+}

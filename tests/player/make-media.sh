@@ -91,6 +91,10 @@ anamorphic 720 576 5:4 shape-square-720x576.mkv
 ff -i shape-square-720x576.mkv -c copy -bsf:v h264_metadata=sample_aspect_ratio=64/45 shape-720x576-64-45-stream.mkv
 anamorphic 720 576 16:9 shape-720x576-64-45.flv
 anamorphic 720 576 16:9 -c:v mpeg4 -q:v 3 -c:a libmp3lame shape-720x576-64-45.avi
+# Xvid as older muxers wrote it, without the video properties: the aspect
+# only in the stream's own header.
+anamorphic 720 576 16:9 -c:v mpeg4 -vtag XVID -q:v 3 -c:a libmp3lame shape-720x576-64-45-xvid.avi
+perl -0777 -pi -e 's/vprp/JUNK/' shape-720x576-64-45-xvid.avi
 for mux in mp4mux matroskamux avimux; do
   ff -f lavfi -i "$(quadrants 720 576 25),format=yuv420p" -frames:v 50 -f rawvideo - |
     gst-launch-1.0 -q fdsrc ! rawvideoparse width=720 height=576 format=i420 framerate=25/1 pixel-aspect-ratio=64/45 ! \

@@ -28,8 +28,9 @@ local cases = {
   {"shape-720x576-64-45.mp4", 1024, 576, false}, {"shape-720x576-64-45.mkv", 1024, 576, false},
   {"shape-720x576-64-45-gst.mp4", 1024, 576, false}, {"shape-720x576-64-45-gst.mkv", 1024, 576, false},
   {"shape-720x576-64-45-gst.avi", 1024, 576, false}, {"shape-720x576-64-45.avi", 1024, 576, false},
-  -- The same, said only by the H.264 stream.
+  -- The same, said only by the stream: H.264's, MPEG-4 part 2's.
   {"shape-720x576-64-45-stream.mkv", 1024, 576, false}, {"shape-720x576-64-45.flv", 1024, 576, false},
+  {"shape-720x576-64-45-xvid.avi", 1024, 576, false},
   {"shape-720x480-8-9.mp4", 640, 480, false}, {"shape-1440x1080-4-3.mp4", 1920, 1080, false},
   -- Drawn 1024x576: as wide as coded, not as high.
   {"shape-1024x768-4-3.mp4", 1365, 768, false},
