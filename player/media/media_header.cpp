@@ -618,7 +618,7 @@ MediaHeader ReadAvi(Walker& walker)
     // The form type ("AVI ") stands where a list's would; the headers
     // ("hdrl") come before the media ("movi").
     for (uint64_t at = riff.payload + 4; ReadChunk(walker, at, riff.end, &list); at = list.end) {
-        if (list.listType == FourCc("movi")) {
+        if (list.listType == FourCc("movi") && !toFind.empty()) {
             ReadFirstVideoChunks(walker, list, toFind, &header.videoStreams);
             break;
         }
