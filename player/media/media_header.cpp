@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -103,6 +104,11 @@ void SetAspect(uint64_t ratioX, uint64_t ratioY, VideoStream* stream)
     stream->aspectY = aspect.y;
 }
 
+void SetAspect(Aspect aspect, VideoStream* stream)
+{
+    SetAspect(aspect.x, aspect.y, stream);
+}
+
 // Where a visual sample entry's own boxes start: after its fixed fields.
 constexpr uint64_t kVisualEntryFields = 78;
 
@@ -155,7 +161,7 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vec
         stream.turn = turn;
         const VideoUsability usability = IsoUsability(walker, entry);
         stream.colour = usability.colour;
-        SetAspect(usability.pixelAspect.x, usability.pixelAspect.y, &stream);
+        SetAspect(usability.pixelAspect, &stream);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
         stream.rgb = IsIsoRgb(entry.type);
         Box pasp;
@@ -499,12 +505,18 @@ bool ReadChunk(Walker& walker, uint64_t offset, uint64_t limit, Chunk* chunk)
     return true;
 }
 
+// Whether an AVI compression (four characters, little-endian) is one of names.
+bool NamedAs(uint32_t compression, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return true;
+    return false;
+}
+
 VideoCodec AviCodec(uint32_t compression)
 {
-    for (const char* name : {"H264", "h264", "X264", "x264", "avc1", "AVC1"})
-        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kH264;
-    for (const char* name : {"HEVC", "hevc", "H265", "h265", "hvc1", "HVC1"})
-        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return VideoCodec::kHevc;
+    if (NamedAs(compression, {"H264", "h264", "X264", "x264", "avc1", "AVC1"})) return VideoCodec::kH264;
+    if (NamedAs(compression, {"HEVC", "hevc", "H265", "h265", "hvc1", "HVC1"})) return VideoCodec::kHevc;
     return VideoCodec::kOther;
 }
 
@@ -531,9 +543,7 @@ uint32_t ReadVfwFormat(const std::vector<uint8_t>& format, VideoStream* stream)
 // MPEG-4 part 2 as AVI files name it (Xvid, DivX 4 and later, ffmpeg's).
 bool IsMpeg4Part2(uint32_t compression)
 {
-    for (const char* name : {"XVID", "xvid", "DIVX", "divx", "DX50", "dx50", "FMP4", "fmp4", "MP4V", "mp4v"})
-        if (compression == LittleEndian(reinterpret_cast<const uint8_t*>(name), 4)) return true;
-    return false;
+    return NamedAs(compression, {"XVID", "xvid", "DIVX", "divx", "DX50", "dx50", "FMP4", "fmp4", "MP4V", "mp4v"});
 }
 
 // A video properties header ("vprp", as OpenDML writes it): the frame's
@@ -604,7 +614,7 @@ void ReadFirstVideoChunks(Walker& walker, const Chunk& movi, std::vector<AspectT
         const std::vector<uint8_t> bytes =
             ReadContents(walker, chunk.payload, std::min(chunk.end, chunk.payload + kHeaderBytes));
         const Aspect aspect = PixelAspectFromMpeg4Video(bytes.data(), bytes.size());
-        SetAspect(aspect.x, aspect.y, &(*streams)[found->index]);
+        SetAspect(aspect, &(*streams)[found->index]);
         toFind.erase(found);
     }
 }
@@ -772,7 +782,7 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     if (stream.codec == VideoCodec::kHevc)
         parameterSets = UsabilityFromHevcConfig(codecPrivate.data(), codecPrivate.size());
     stream.colour = parameterSets.colour.Or(container);
-    SetAspect(parameterSets.pixelAspect.x, parameterSets.pixelAspect.y, &stream);
+    SetAspect(parameterSets.pixelAspect, &stream);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwFormat(codecPrivate, &stream);
     if (displayWidth || displayHeight)
@@ -846,7 +856,7 @@ MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
                     stream.width = sps.width;
                     stream.height = sps.height;
                     stream.colour = sps.usability.colour;
-                    SetAspect(sps.usability.pixelAspect.x, sps.usability.pixelAspect.y, &stream);
+                    SetAspect(sps.usability.pixelAspect, &stream);
                 }
             }
         }

@@ -452,20 +452,22 @@ Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size)
 {
     constexpr uint32_t kTableCodes = 5, kExtendedPar = 15;
     if (bytes == nullptr) return {0, 0};
-    // The video object layer's start code: 0, 0, 1, then 0x20 to 0x2F.
-    for (size_t i = 0; i + 4 <= size; i++) {
-        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || (bytes[i + 3] & 0xF0) != 0x20) continue;
-        BitReader bits(bytes + i + 4, size - i - 4, false);
+    Aspect aspect{0, 0};
+    // The video object layer's unit: its start code ends in 0x20 to 0x2F.
+    ForEachStartCodeUnit(bytes, size, [&](const uint8_t* unit, size_t length) {
+        if (length == 0 || (unit[0] & 0xF0) != 0x20) return false;
+        BitReader bits(unit + 1, length - 1, false);
         bits.Skip(9);                  // random_accessible_vol, video_object_type_indication
         if (bits.Bit()) bits.Skip(7);  // is_object_layer_identifier: verid, priority
         const uint32_t code = bits.Bits(4);
-        Aspect aspect{0, 0};
-        if (code >= 1 && code <= kTableCodes) aspect = kSampleAspects[code - 1];
+        Aspect said{0, 0};
+        if (code >= 1 && code <= kTableCodes) said = kSampleAspects[code - 1];
         if (code == kExtendedPar) {
             const uint32_t width = bits.Bits(8);
-            aspect = ReducedAspect(width, bits.Bits(8));
+            said = ReducedAspect(width, bits.Bits(8));
         }
-        return bits.failed() ? Aspect{0, 0} : aspect;
-    }
-    return {0, 0};
+        if (!bits.failed()) aspect = said;
+        return true;
+    });
+    return aspect;
 }

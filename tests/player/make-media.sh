@@ -89,6 +89,7 @@ anamorphic 1024 768 16:9 shape-1024x768-4-3.mp4
 # does (Matroska without a display size, FLV), and in AVI's video properties.
 anamorphic 720 576 5:4 shape-square-720x576.mkv
 ff -i shape-square-720x576.mkv -c copy -bsf:v h264_metadata=sample_aspect_ratio=64/45 shape-720x576-64-45-stream.mkv
+rm shape-square-720x576.mkv
 anamorphic 720 576 16:9 shape-720x576-64-45.flv
 anamorphic 720 576 16:9 -c:v mpeg4 -q:v 3 -c:a libmp3lame shape-720x576-64-45.avi
 # Xvid as older muxers wrote it, without the video properties: the aspect
