@@ -1,9 +1,9 @@
+#include "com_ptr.h"
 #include "class_watch.h"
 
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 
@@ -11,8 +11,6 @@
 #include "filter_classes.h"
 #include "lock.h"
 #include "proc_address.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -267,9 +265,9 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
         }
         const bool refused = settings.refusedClass == watched.name;
         knownClass = knownClass || refused;
-        // Attach takes the reference the factory is made with.
-        ComPtr<IClassFactory> factory;
-        factory.Attach(new CWatchFactory(std::move(real), refused, watched.clsid == &CLSID_FilterGraph));
+        // The reference the factory is made with.
+        const ComPtr<IClassFactory> factory =
+            Adopt<IClassFactory>(new CWatchFactory(std::move(real), refused, watched.clsid == &CLSID_FilterGraph));
         DWORD cookie = 0;
         if (FAILED(CoRegisterClassObject(*watched.clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                          &cookie))) {
@@ -331,8 +329,7 @@ std::vector<std::vector<std::string>> WatchedGraphs()
                 FILTER_INFO info = {};
                 if (FAILED(filter->QueryFilterInfo(&info))) continue;
                 // The filter's reference on its graph, which FILTER_INFO hands over.
-                ComPtr<IFilterGraph> infoGraph;
-                infoGraph.Attach(info.pGraph);
+                const ComPtr<IFilterGraph> infoGraph = Adopt(info.pGraph);
                 // A UTF-16 unit takes at most 3 bytes in UTF-8.
                 char name[MAX_FILTER_NAME * 3];
                 WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);

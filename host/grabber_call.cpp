@@ -1,17 +1,15 @@
+#include "com_ptr.h"
 #include "grabber_call.h"
 
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
-#include <wrl/client.h>
 
 #include <memory>
 
 #include "class_watch.h"
 #include "com_object.h"
 #include "scoped_handle.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -86,8 +84,7 @@ std::unique_ptr<HeldCall> g_held;
 DWORD WINAPI Deliver(void* argument)
 {
     auto* held = static_cast<HeldCall*>(argument);
-    ComPtr<IMediaSample> sample;
-    sample.Attach(new CHeldSample(held->reached.get(), held->go.get()));
+    const ComPtr<IMediaSample> sample = Adopt<IMediaSample>(new CHeldSample(held->reached.get(), held->go.get()));
     held->input->Receive(sample.Get());
     return 0;
 }

@@ -209,6 +209,8 @@ void RegisterHostTable(lua_State* L, LuaHost& host)
                                   {"WineVersion", Guarded<HostWineVersion>},
                                   {"PrivateBytes", Guarded<HostPrivateBytes>},
                                   {"ProcessStats", Guarded<HostProcessStats>},
+                                  {"ThreadStarts", Guarded<HostThreadStarts>},
+                                  {"HandleTypes", Guarded<HostHandleTypes>},
                                   {"ReserveAddressSpace", Guarded<HostReserveAddressSpace>},
                                   {"ReleaseAddressSpace", Guarded<HostReleaseAddressSpace>},
                                   {nullptr, nullptr}};

@@ -16,6 +16,14 @@ int HostPrivateBytes(lua_State* L);
 // virtualSize, all the process has mapped (0 where unknown), in bytes.
 int HostProcessStats(lua_State* L);
 
+// Host.ThreadStarts(): where each Windows thread of the process began, as
+// "NAME+0xOFFSET", one string a thread.
+int HostThreadStarts(lua_State* L);
+
+// Host.HandleTypes(): how many handles the process holds of each kind of
+// kernel object, by the kind's name ("Event", "File", "Thread"...).
+int HostHandleTypes(lua_State* L);
+
 // Host.ReserveAddressSpace(mb): reserves the free address space but mb
 // megabytes, left in one block; gives the megabytes reserved.
 int HostReserveAddressSpace(lua_State* L);

@@ -90,8 +90,7 @@ void SetUpGrabber(Velmora* record)
     Traced(record->sampleGrabber->SetBufferSamples(FALSE), "SetBufferSamples");
     Traced(record->sampleGrabber->SetOneShot(FALSE), "SetOneShot");
 
-    ComPtr<CSampleCallback> callback;
-    callback.Attach(new (std::nothrow) CSampleCallback(record->frame));
+    const ComPtr<CSampleCallback> callback = Adopt(new (std::nothrow) CSampleCallback(record->frame));
     if (callback) Traced(record->sampleGrabber->SetCallback(callback.Get(), kGrabberBufferCallback), "SetCallback");
 }
 

@@ -4,20 +4,17 @@
 #include <windows.h>
 #include <dshow.h>
 #include <qedit.h>
-#include <wrl/client.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "com_ptr.h"
 #include "frame_state.h"
 #include "host_interface.h"
 #include "script_args.h"
 
-using Microsoft::WRL::ComPtr;
-
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
-
 
 // One per player object, owned by its userdata.
 //

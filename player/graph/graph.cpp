@@ -62,9 +62,7 @@ ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction)
 ComPtr<IBaseFilter> PinFilter(IPin* pin)
 {
     PIN_INFO info = {};
-    ComPtr<IBaseFilter> filter;
-    if (SUCCEEDED(pin->QueryPinInfo(&info))) filter.Attach(info.pFilter);
-    return filter;
+    return SUCCEEDED(pin->QueryPinInfo(&info)) ? Adopt(info.pFilter) : nullptr;
 }
 
 std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output)

@@ -4,11 +4,10 @@
 
 #include <windows.h>
 #include <dshow.h>
-#include <wrl/client.h>
 
 #include <vector>
 
-using Microsoft::WRL::ComPtr;
+#include "com_ptr.h"
 
 // Owns what a filled AM_MEDIA_TYPE points to (its format block and pUnk).
 class ScopedMediaType {
