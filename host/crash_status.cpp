@@ -66,7 +66,7 @@ LONG WINAPI UnhandledException(EXCEPTION_POINTERS* exception)
     const EXCEPTION_RECORD* record = exception->ExceptionRecord;
     char where[MAX_PATH + 20];
     DescribeAddress(record->ExceptionAddress, where, sizeof where);
-    char what[MAX_PATH + 120];
+    char what[kReportSize];
     int length = std::snprintf(what, sizeof what, "exception 0x%08lx at %p (%s) on thread %lu", record->ExceptionCode,
                                record->ExceptionAddress, where, GetCurrentThreadId());
     // An access violation says whether it read (0), wrote (1) or ran (8), and where.
@@ -77,6 +77,13 @@ LONG WINAPI UnhandledException(EXCEPTION_POINTERS* exception)
                       : record->ExceptionInformation[0] == 8 ? "running"
                                                              : "reading",
                       reinterpret_cast<void*>(record->ExceptionInformation[1]));
+    // Who called the faulting code, from the faulting thread's stack.
+    length = static_cast<int>(std::strlen(what));
+    if (length + 16 < static_cast<int>(sizeof what)) {
+        length += std::snprintf(what + length, sizeof what - length, ", called from ");
+        DescribeCallers(reinterpret_cast<const void*>(exception->ContextRecord->Esp), what + length,
+                        sizeof what - length);
+    }
     Crashed(what);
 }
 

@@ -28,6 +28,7 @@ private:
 class LoadSteps {
 public:
     void Mark(const char*) {}
+
     void Print(const wchar_t*) {}
 };
 

@@ -10,6 +10,7 @@
 #include "module_entry.h"
 #include "platform/address_margin.h"
 #include "platform/trace.h"
+#include "player_pool.h"
 #include "sample_callback.h"
 #include "surface.h"
 #include "velmora.h"
@@ -166,15 +167,25 @@ Velmora* MakeRecord(const char** failure)
     }
     // Cleared, so that a texture drawn before the first frame is transparent.
     record->frame->frameBuffer.reset(new (std::nothrow) uint8_t[kFrameBufferBytes]());
-    *failure = record->frame->frameBuffer ? CreateGraph(record) : "Velmora: Cannot allocate the frame buffer.\n";
+    *failure = !record->frame->frameBuffer ? "Velmora: Cannot allocate the frame buffer.\n"
+               : TakePooledGraph(record)   ? nullptr
+                                           : CreateGraph(record);
     if (*failure) {
         FreeRecord(record);
         return nullptr;
     }
     SetUpGrabber(record);
-    // Last, since a texture cannot be given back. Without the drawing surface
-    // the player still plays; RenderVideo then draws nothing.
-    if (g_surface) record->textureId = g_surface->CreateTexture(kSurfaceTextureKind);
+    // Last, since a texture cannot be given back: a collected player's, else
+    // a new one. Without the drawing surface the player still plays;
+    // RenderVideo then draws nothing.
+    if (!g_surface) return record;
+    if (TakeFreeTexture(&record->textureId))
+        // The last player's picture is not this one's: cleared, as the
+        // buffer is, it shows nothing.
+        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), kTextureSide, kTextureSide, 0,
+                                     1);
+    else
+        record->textureId = g_surface->CreateTexture(kSurfaceTextureKind);
     return record;
 }
 
@@ -250,7 +261,11 @@ int VelmoraCollect(LuaState state)
     // but only after it took the clock from them, and a renderer waiting on
     // that clock then calls through null.
     const bool stopped = !record->mediaControl || SUCCEEDED(record->mediaControl->Stop());
-    if (stopped && record->graphBuilder) static_cast<void>(EmptyGraph(record->graphBuilder.Get()));
+    if (stopped && record->graphBuilder) {
+        static_cast<void>(EmptyGraph(record->graphBuilder.Get()));
+        PoolGraph(record);
+    }
+    if (g_surface) FreeTexture(record->textureId);
     FreeRecord(record);
     if (!stopped) HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
     return 0;

@@ -9,6 +9,7 @@
 #include "module_entry.h"
 #include "platform/address_margin.h"
 #include "platform/media_file_check.h"
+#include "platform/platform.h"
 #include "platform/trace.h"
 #include "script_path.h"
 #include "velmora.h"
@@ -22,6 +23,24 @@ const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
 const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
+
+// The clock of the graph's new filters: on Windows the sound renderer's,
+// which follows the sound device. Under Wine that clock is a plain system
+// clock aggregated by the renderer, which Wine 8 never frees: once the
+// frames were timed by it, its thread lived on with it, one for each file
+// with sound. So under Wine the graph keeps a system clock of its own, the
+// same time, for file after file.
+void SetGraphClock(Velmora* record)
+{
+    ComPtr<IMediaFilter> filter;
+    if (RunningOnWine() && SUCCEEDED(record->graphBuilder.As(&filter))) {
+        if (!record->clock)
+            Traced(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&record->clock)),
+                   "creation of the graph's clock");
+        if (record->clock && SUCCEEDED(Traced(filter->SetSyncSource(record->clock.Get()), "SetSyncSource"))) return;
+    }
+    Traced(record->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource");
+}
 
 }  // namespace
 
@@ -71,8 +90,8 @@ int VelmoraRenderFile(LuaState state)
     // The grabber and the null renderer come back from the last file without
     // a clock, and Wine's graph keeps its old clock when the last file had no
     // sound, so they would hand every frame on at once: give the whole graph
-    // the clock of its new filters.
-    Traced(record->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource");
+    // a clock again.
+    SetGraphClock(record);
     steps.Mark("geometry_clock");
     // The graph remembers the last file's position across files: start the
     // new one at its beginning.

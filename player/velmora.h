@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "com_ptr.h"
 #include "frame_state.h"
@@ -16,16 +17,14 @@
 #define VELMORA_TYPE_ID 1540
 #define VELMORA_CLASS_NAME "Velmora"
 
-// One per player object, owned by its userdata.
-//
-// Threads. Everything here is used on the host's scripting thread only: New,
-// __gc and every method. What the grabber's callback shares with them, on
-// DirectShow's streaming thread, is in frame (frame_state.h), which the
-// callback holds too.
-struct Velmora {
+// A player's filter graph with the filters the player adds to every file.
+// It outlives its player: a collected player's graph, emptied, serves the
+// next New (player_pool.h), since the platform keeps something for every
+// graph it makes.
+struct PlayerGraph {
     // One reference on each interface. Members go in the reverse of their
-    // order here, so the record lets go of the grabber first and of the
-    // graph last, as New's failures and __gc both must.
+    // order here, so the graph lets go of the grabber first and of the graph
+    // manager last, as New's failures and __gc both must.
     ComPtr<IGraphBuilder> graphBuilder;
     ComPtr<IMediaControl> mediaControl;
     ComPtr<IMediaSeeking> mediaSeeking;
@@ -33,6 +32,17 @@ struct Velmora {
     ComPtr<IBaseFilter> nullRenderer;
     ComPtr<IBaseFilter> grabberFilter;
     ComPtr<ISampleGrabber> sampleGrabber;
+    // Under Wine, the clock the graph runs by (see render_file.cpp).
+    ComPtr<IReferenceClock> clock;
+};
+
+// One per player object, owned by its userdata.
+//
+// Threads. Everything here is used on the host's scripting thread only: New,
+// __gc and every method. What the grabber's callback shares with them, on
+// DirectShow's streaming thread, is in frame (frame_state.h), which the
+// callback holds too.
+struct Velmora : PlayerGraph {
     int32_t textureId = 0;
     // Never null in a record that New gave a script.
     std::shared_ptr<FrameState> frame;

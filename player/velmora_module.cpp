@@ -8,6 +8,7 @@
 #include "module_loader.h"
 #include "script_args.h"
 #include "surface.h"
+#include "player_pool.h"
 #include "velmora.h"
 
 HMODULE g_surfaceModule = nullptr;
@@ -97,6 +98,7 @@ int ModuleStart(LuaState state)
 
 int ModuleClose(LuaState)
 {
+    ClosePool();
     // S_FALSE (COM already entered on this thread) needs its CoUninitialize too.
     if (g_comEntered) CoUninitialize();
     g_comEntered = false;

@@ -64,6 +64,21 @@ function M.draw(player)
   return draws[#draws].texture
 end
 
+-- The graphs of collected players that the module keeps for the next New:
+-- emptied, and a few at most. With --watch, a graph beyond them, or one
+-- still holding a filter, outlived its player; each kept graph holds its
+-- graph manager, grabber and null renderer.
+M.POOLED_GRAPHS = 4
+function M.only_pooled_graphs(what)
+  local graphs = Host.Graphs()
+  assert(#graphs <= M.POOLED_GRAPHS, string.format("%s: %d graphs outlived their players", what, #graphs))
+  for i, graph in ipairs(graphs) do
+    assert(#graph == 0, string.format("%s: graph %d outlived its player with %s", what, i, table.concat(graph, ", ")))
+  end
+  assert(Host.WatchedObjects() == 3 * #graphs,
+         string.format("%s: %d DirectShow objects for %d kept graphs", what, Host.WatchedObjects(), #graphs))
+end
+
 M.RED, M.LIME, M.BLUE, M.WHITE = {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}
 
 return M

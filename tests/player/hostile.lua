@@ -183,7 +183,7 @@ cases.lost_metatable = function()
     old = nil
     collectgarbage("collect")
     collectgarbage("collect")
-    assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs left alive")
+    t.only_pooled_graphs("the metatable lost")
     debug.getregistry().Velmora = original
   end
   assert(Velmora.New(), "New failed with the metatable back")
@@ -207,7 +207,7 @@ cases.raising_finalizers = function()
   end
   collectgarbage("collect")
   collectgarbage("collect")
-  assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs left alive")
+  t.only_pooled_graphs("raising finalizers")
 end
 
 -- No memory left at all: New raises Lua's memory error (the host's messages
@@ -259,8 +259,10 @@ cases.failed_stop = function()
          "printed: " .. table.concat(printed, " | "))
   assert(Host.WatchedObjects() > 0, "the grabber went while a call held it")
   Host.EndGrabberCall()
-  assert(t.wait_for(5, function() return Host.WatchedObjects() == 0 end),
+  -- A graph that would not stop is not kept for another player.
+  assert(t.wait_for(5, function() return Host.WatchedObjects() == 3 * #Host.Graphs() end),
          Host.WatchedObjects() .. " watched objects left alive")
+  t.only_pooled_graphs("after the held call")
 end
 
 -- arg[2] names the case to run; all of them without it.

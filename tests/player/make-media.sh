@@ -35,6 +35,8 @@ ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v mpeg4 -q:v 2 -c:a li
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac clip.mp4
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac clip.mkv
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libvpx -b:v 500k -c:a libvorbis clip.webm
+ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libvpx-vp9 -deadline realtime -b:v 300k -c:a libopus \
+   clip-vp9.webm
 ff -f lavfi -i "$pattern" -t 4 -c:v mpeg4 -q:v 2 silent.avi
 # H.264 reaches the grabber as I420: chroma rows padded (322 and 854 wide),
 # and larger than the texture. Untagged streams are decoded as BT.601 up to

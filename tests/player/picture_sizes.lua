@@ -92,7 +92,7 @@ for round = 1, rounds do
   for _, case in ipairs(cases) do
     play(case)
     collectgarbage()
-    assert(#Host.Graphs() == 0, case[1] .. ": a graph outlived its player")
+    t.only_pooled_graphs(case[1])
   end
 end
 print(string.format("%d sizes, %d round(s)%s", #cases, rounds, refusing and ", padded widths refused" or ""))

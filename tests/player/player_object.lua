@@ -46,7 +46,42 @@ collectgarbage("collect")
 collectgarbage("collect")
 local fresh = t.new_messages()
 assert(#fresh == 0, "collection printed: " .. tostring(fresh[1]))
--- Nothing of the collected players' graphs is still referenced.
-assert(#Host.Graphs() == 0, #Host.Graphs() .. " graphs outlived their players")
-assert(Host.WatchedObjects() == 0, Host.WatchedObjects() .. " DirectShow objects outlived their players")
+-- Nothing of the collected players' graphs is still referenced, but the
+-- emptied graphs kept for the next players.
+t.only_pooled_graphs("after 20 players")
 assert(Velmora.New():HasFilters() == false)
+collectgarbage("collect")
+
+-- A player made after another was collected gets its graph and texture, and
+-- answers as a new player whatever the last one left: no file, no picture,
+-- the graph's own levels and rate, stopped at 0.
+local last = Velmora.New()
+last:RenderFile(t.path("quadrants-322x240.avi"))
+last:SetVolume(-2000)
+last:SetBalance(500)
+last:SetRate(1.5)
+last:RunGraph()
+assert(t.wait_for(5, function() return last:GetCurrentPosition() > 0.2 end), "the last player does not play")
+local lastTexture = t.draw(last)
+last = nil
+collectgarbage("collect")
+local textures = Surface.Textures()
+local p = Velmora.New()
+assert(Surface.Textures() == textures, "New made a texture while a collected player's was free")
+assert(p:HasFilters() == false and p:IsVideo() == false, "the reused graph still has the last file")
+w, h, tw, th = p:GetVideoSize()
+assert(w == 0 and h == 0 and tw == 0 and th == 0, "sizes " .. w .. " " .. h .. " " .. tw .. " " .. th)
+assert(p:GetVolume() == 0 and p:GetBalance() == 0, "levels " .. p:GetVolume() .. " " .. p:GetBalance())
+assert(p:GetRate() == 1, "rate " .. p:GetRate())
+assert(p:GetCurrentPosition() == 0 and p:GetDuration() == 0, "a position without a file")
+assert(p:IsGraphStopped() == true)
+local r, g, b, alpha = Surface.Pixel(lastTexture, 10, 10)
+assert(alpha == 0, string.format("the reused texture shows the last picture: %d %d %d %d", r, g, b, alpha))
+-- And plays as a new player does.
+p:RenderFile(t.path("quadrants-322x240.avi"))
+p:RunGraph()
+assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.2 end), "the reused graph does not play")
+t.pixel_is(t.draw(p), 10, 10, t.RED, 0, "the reused player's picture")
+assert(p:GetVolume() == 0 and p:GetRate() == 1)
+p = nil
+collectgarbage("collect")

@@ -96,7 +96,7 @@ local function try(name)
   p = nil
   t.within(20, "collection after a jump (" .. name .. ")", collectgarbage, "collect")
   collectgarbage("collect")
-  assert(#Host.Graphs() == 0, name .. ": the graph outlived its collected player")
+  t.only_pooled_graphs(name)
 
   local printed = t.new_messages()
   assert(#printed == 0, name .. " printed: " .. tostring(printed[1]))

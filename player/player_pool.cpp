@@ -1,0 +1,83 @@
+#include "player_pool.h"
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/trace.h"
+
+namespace {
+
+// Enough for a script that keeps a few players and replaces them; each idle
+// graph holds little (a few handles and KiB), and past this room a graph is
+// let go of as before.
+constexpr size_t kPooledGraphs = 64;
+
+std::vector<PlayerGraph> g_graphs;
+std::vector<int32_t> g_textures;
+bool g_closed = false;
+
+// The state a new graph has, which the last player's file changed: no event
+// queued, the graph's own handling of the end, normal rate, and the default
+// clock, which no frame has been timed by.
+void ResetGraph(PlayerGraph* graph)
+{
+    ComPtr<IMediaEvent> events;
+    // By its IID: mingw's headers give IMediaEvent no __uuidof.
+    if (SUCCEEDED(
+            graph->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf())))) {
+        long code = 0;
+        LONG_PTR first = 0, second = 0;
+        while (events->GetEvent(&code, &first, &second, 0) == S_OK) events->FreeEventParams(code, first, second);
+        Traced(events->RestoreDefaultHandling(EC_COMPLETE), "RestoreDefaultHandling of a pooled graph");
+    }
+    Traced(graph->mediaSeeking->SetRate(1.0), "SetRate of a pooled graph");
+    Traced(graph->graphBuilder->SetDefaultSyncSource(), "SetDefaultSyncSource of a pooled graph");
+    // The thread that timed the last file's frames ends with its clock.
+    graph->clock.Reset();
+}
+
+}  // namespace
+
+bool TakePooledGraph(PlayerGraph* graph)
+{
+    if (g_graphs.empty()) return false;
+    *graph = std::move(g_graphs.back());
+    g_graphs.pop_back();
+    return true;
+}
+
+void PoolGraph(PlayerGraph* graph)
+{
+    PlayerGraph taken = std::move(*graph);
+    if (g_closed || g_graphs.size() >= kPooledGraphs || !taken.graphBuilder) return;
+    ResetGraph(&taken);
+    try {
+        g_graphs.push_back(std::move(taken));
+    } catch (const std::bad_alloc&) {
+        // Let go of, as without a pool.
+    }
+}
+
+bool TakeFreeTexture(int32_t* textureId)
+{
+    if (g_textures.empty()) return false;
+    *textureId = g_textures.back();
+    g_textures.pop_back();
+    return true;
+}
+
+void FreeTexture(int32_t textureId)
+{
+    try {
+        g_textures.push_back(textureId);
+    } catch (const std::bad_alloc&) {
+        // The texture stays unused, as without a pool.
+    }
+}
+
+void ClosePool()
+{
+    g_closed = true;
+    g_graphs.clear();
+}
