@@ -8,14 +8,15 @@
 
 namespace {
 
-// Enough for a script that keeps a few players and replaces them; each idle
-// graph holds little (a few handles and KiB), and past this room a graph is
-// let go of as before.
+// As many players as a script is likely to have had at once, so that a wall
+// of players made and dropped again and again keeps nothing. An idle graph
+// holds about 5 handles and 0.3 MiB; past this room a graph is let go of,
+// and Wine keeps its event.
 constexpr size_t kPooledGraphs = 64;
 
 std::vector<PlayerGraph> g_graphs;
 std::vector<int32_t> g_textures;
-bool g_closed = false;
+bool g_open = false;
 
 // The state a new graph has, which the last player's file changed: no event
 // queued, the graph's own handling of the end, normal rate, and the default
@@ -50,7 +51,7 @@ bool TakePooledGraph(PlayerGraph* graph)
 void PoolGraph(PlayerGraph* graph)
 {
     PlayerGraph taken = std::move(*graph);
-    if (g_closed || g_graphs.size() >= kPooledGraphs || !taken.graphBuilder) return;
+    if (!g_open || g_graphs.size() >= kPooledGraphs || !taken.graphBuilder) return;
     ResetGraph(&taken);
     try {
         g_graphs.push_back(std::move(taken));
@@ -76,8 +77,13 @@ void FreeTexture(int32_t textureId)
     }
 }
 
+void OpenPool()
+{
+    g_open = true;
+}
+
 void ClosePool()
 {
-    g_closed = true;
+    g_open = false;
     g_graphs.clear();
 }

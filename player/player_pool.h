@@ -24,6 +24,9 @@ void PoolGraph(PlayerGraph* graph);
 bool TakeFreeTexture(int32_t* textureId);
 void FreeTexture(int32_t textureId);
 
-// Lets go of every pooled graph, and pools none from now on: the module is
-// about to leave COM.
+// Pools graphs from now on: the module entered COM.
+void OpenPool();
+
+// Lets go of every pooled graph, and pools none until the pool is opened
+// again: the module is about to leave COM.
 void ClosePool();

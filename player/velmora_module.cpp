@@ -76,6 +76,7 @@ int ModuleStart(LuaState state)
         return 0;
     }
     g_comEntered = true;
+    OpenPool();
     RegisterVelmoraClass(HostOf(state));
 
     g_surfaceModule = LoadModule(SURFACE_MODULE_NAME);

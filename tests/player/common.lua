@@ -68,7 +68,7 @@ end
 -- emptied, and a few at most. With --watch, a graph beyond them, or one
 -- still holding a filter, outlived its player; each kept graph holds its
 -- graph manager, grabber and null renderer.
-M.POOLED_GRAPHS = 4
+M.POOLED_GRAPHS = 64
 function M.only_pooled_graphs(what)
   local graphs = Host.Graphs()
   assert(#graphs <= M.POOLED_GRAPHS, string.format("%s: %d graphs outlived their players", what, #graphs))

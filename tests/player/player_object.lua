@@ -85,3 +85,20 @@ t.pixel_is(t.draw(p), 10, 10, t.RED, 0, "the reused player's picture")
 assert(p:GetVolume() == 0 and p:GetRate() == 1)
 p = nil
 collectgarbage("collect")
+
+-- A wall of players made and dropped, round after round, keeps nothing:
+-- Wine closes no graph's event, so each New once kept a handle.
+local function wall()
+  local players = {}
+  for i = 1, 32 do players[i] = assert(Velmora.New(), "New refused player " .. i) end
+  players = nil
+  collectgarbage("collect")
+end
+wall()
+local before = Host.ProcessStats()
+for _ = 1, 5 do wall() end
+local after = Host.ProcessStats()
+assert(after.handles - before.handles <= 2, (after.handles - before.handles) .. " handles kept by 160 players")
+assert(after.threads <= before.threads, (after.threads - before.threads) .. " threads kept by 160 players")
+assert(Surface.Textures() == 32, Surface.Textures() .. " textures for at most 32 players at once")
+t.only_pooled_graphs("after the walls")

@@ -118,3 +118,37 @@ for _, case in ipairs(cases) do
 end
 assert(p:IsVideo() == true and filters()["Grabber"], "a refused call changed the graph")
 assert(#t.new_messages() == 0)
+
+-- A file the player moved on from is closed: it can be opened for writing
+-- again, once another file replaced it and once its player was collected,
+-- whatever the player walked through in its graph.
+local function copy(from, to)
+  local source = assert(io.open(t.path(from), "rb"))
+  local bytes = source:read("*a")
+  source:close()
+  local target = assert(io.open(t.path(to), "wb"))
+  target:write(bytes)
+  target:close()
+end
+local function closed(name, what)
+  local file = io.open(t.path(name), "r+b")
+  assert(file, name .. " is still open " .. what)
+  file:close()
+end
+for _, name in ipairs({"clip.mp4", "clip.webm", "clip.avi", "tone.mp3"}) do
+  local released = "released-" .. name
+  copy(name, released)
+  p:RenderFile(t.path(released))
+  p:RunGraph()
+  assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.2 end), released .. " does not play")
+  p:RenderFile(t.path("tone.wav"))
+  closed(released, "after the next file")
+  local q = Velmora.New()
+  q:RenderFile(t.path(released))
+  q:RunGraph()
+  q = nil
+  collectgarbage("collect")
+  closed(released, "after its player was collected")
+  os.remove(t.path(released))
+end
+assert(#t.new_messages() == 0 and #t.new_reports() == 0, "closing files said something")
