@@ -49,11 +49,12 @@ local function report(done, base, now)
   local n = math.max(done, 1)
   print(string.format(
     "%s %6d cycles: per cycle %+.3f threads, %+.2f handles (%+.2f of them registry keys), " ..
-    "%+.1f KiB committed, %+.1f KiB of the largest free block; now %d threads, %d handles, " ..
-    "%.1f MiB committed, %.1f MiB largest free block",
+    "%+.1f KiB committed, %+.1f KiB of the largest free block, %+.1f KiB mapped in all; now %d threads, " ..
+    "%d handles, %.1f MiB committed, %.1f MiB largest free block, %.1f MiB mapped",
     mode, done, (now.threads - base.threads) / n, (now.handles - base.handles) / n, (now.keys - base.keys) / n,
-    (now.committed - base.committed) / KIB / n, (now.largestFree - base.largestFree) / KIB / n, now.threads,
-    now.handles, now.committed / KIB / KIB, now.largestFree / KIB / KIB))
+    (now.committed - base.committed) / KIB / n, (now.largestFree - base.largestFree) / KIB / n,
+    (now.virtualSize - base.virtualSize) / KIB / n, now.threads, now.handles, now.committed / KIB / KIB,
+    now.largestFree / KIB / KIB, now.virtualSize / KIB / KIB))
 end
 
 for n = 1, WARM_UP do cycle(n) end
