@@ -1,5 +1,5 @@
--- Transparent video: each file's first picture, paused, drawn with the alpha
--- its platform decodes. The picture (make-media.sh's alpha): red over blue
+-- Transparent video: each file's first picture, paused, and its last,
+-- played, drawn with the alpha its platform decodes. The picture (make-media.sh's alpha): red over blue
 -- on the left, opaque; on the right, lime fully transparent above white at
 -- half alpha. Where the alpha is not decoded the picture is drawn opaque,
 -- and an opaque file always is.
@@ -66,6 +66,10 @@ for _, case in ipairs(cases) do
       return select(4, Surface.Pixel(texture, 40, 30)) > 200
     end), name .. ": no frame drawn")
     check(name, texture, expected == "alpha")
+    -- Every frame through the same way: played to the end, then the last.
+    t.within(20, "RunGraph of " .. name, p.RunGraph, p)
+    assert(t.wait_for(15, function() return p:GetCurrentPosition() >= p:GetDuration() end), name .. ": never ended")
+    check(name .. " at its end", t.draw(p), expected == "alpha")
     t.within(20, "StopGraph of " .. name, p.StopGraph, p)
   end
   p = nil
