@@ -30,8 +30,8 @@ enum class MediaFileRisk {
     // GStreamer a 32-bit game decodes with, the call then reads the next
     // property's value, 1, as a name and faults on a streaming thread of
     // GStreamer's own, which ends the process inside RenderFile. Wine 10's
-    // GStreamer (1.26) is mended; a Wine without the bad set would play the
-    // picture without its alpha, but the set cannot be seen from here.
+    // GStreamer (1.26) is mended. Which GStreamer, and whether its bad set
+    // is there, cannot be seen from here: Wine's version stands for them.
     kAlphaDecoderFault,
     // An MPEG transport stream under Wine (8 and 10 alike, once GStreamer's
     // bad set gives them its demuxer). The demuxer, pulled as Wine's
