@@ -26,9 +26,9 @@ struct Frame {
     std::vector<uint8_t> src;
 };
 
-Frame MakeFrame(int32_t w, int32_t h)
+Frame MakeFrame(int32_t w, int32_t h, int32_t bytesPerPixel = 3)
 {
-    Frame f{w, h, DibStride(w, 3), {}};
+    Frame f{w, h, DibStride(w, bytesPerPixel), {}};
     f.src.resize(static_cast<size_t>(f.stride) * h);
     FillNoise(f.src.data(), f.src.size(), static_cast<uint32_t>(w * 31 + h));
     return f;
@@ -61,6 +61,18 @@ void Dispatched(benchmark::State& state, int32_t w, int32_t h)
         benchmark::ClobberMemory();
     }
     state.SetLabel(ConvertPathName(SelectedConvertPath()));
+}
+
+// ARGB32 with its alpha kept: the portable rows, on every processor.
+void Alpha(benchmark::State& state, int32_t w, int32_t h)
+{
+    const Frame f = MakeFrame(w, h, 4);
+    uint8_t* dest = Texture().data();
+    for (auto _ : state) {
+        ConvertFrame(f.src.data(), static_cast<int32_t>(f.src.size()), {4, RowOrder::kBottomUp, true},
+                     FrameGeometry{{w, h}, {kTexture, kTexture}}, dest);
+        benchmark::ClobberMemory();
+    }
 }
 
 void Path(benchmark::State& state, ConvertPath path, int32_t w, int32_t h)
@@ -237,6 +249,7 @@ void Register()
         add("scalar", s, [s](benchmark::State& st) { Path(st, ConvertPath::kScalar, s.w, s.h); });
         add("ssse3", s, [s](benchmark::State& st) { Path(st, ConvertPath::kSsse3, s.w, s.h); });
         add("avx2", s, [s](benchmark::State& st) { Path(st, ConvertPath::kAvx2, s.w, s.h); });
+        add("alpha", s, [s](benchmark::State& st) { Alpha(st, s.w, s.h); });
         add("libyuv", s, [s](benchmark::State& st) { Libyuv(st, s.w, s.h); });
         add("memcpy_dest", s, [s](benchmark::State& st) { MemcpyDestRows(st, s.w, s.h); });
     }
@@ -246,6 +259,7 @@ void Register()
     add("scalar", s, [s](benchmark::State& st) { Path(st, ConvertPath::kScalar, s.w, s.h); });
     add("ssse3", s, [s](benchmark::State& st) { Path(st, ConvertPath::kSsse3, s.w, s.h); });
     add("avx2", s, [s](benchmark::State& st) { Path(st, ConvertPath::kAvx2, s.w, s.h); });
+    add("alpha", s, [s](benchmark::State& st) { Alpha(st, s.w, s.h); });
     add("memcpy_source", s, [s](benchmark::State& st) { MemcpySource(st, s.w, s.h); });
 
     for (const Size& y : kYuvSizes) {

@@ -58,6 +58,7 @@ struct FrameState {
     Turn videoTurn = Turn::kNone;
     bool videoTopDown = false;  // rows top first in the sample (a negative biHeight)
     bool videoYuv = false;      // samples are yuvFormat rather than RGB24
+    bool videoAlpha = false;    // samples are ARGB32, their alpha kept
     YuvFormat yuvFormat = YuvFormat::kI420;
     YuvColour yuvColour = {};
 };

@@ -22,6 +22,9 @@ const char kRenderFailed[] = "Unable to render the specified file.  This may be 
 const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
+const char kAlphaDecoderFault[] =
+    "Velmora: This Wine's GStreamer crashes the game on VP8 or VP9 video with an alpha channel; the file is not "
+    "rendered.\n";
 const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
 
 // The clock of the graph's new filters: on Windows the sound renderer's,
@@ -105,6 +108,7 @@ int VelmoraRenderFile(LuaState state)
     if (rendered) steps.Print(path);
     // Last: the reports can raise a Lua error, which would skip what follows them.
     if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
+    if (risk == MediaFileRisk::kAlphaDecoderFault) HostOf(state)->PrintMessage(kAlphaDecoderFault);
     if (videoLost) HostOf(state)->PrintMessage(kVideoLost);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;

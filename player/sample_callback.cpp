@@ -22,9 +22,10 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
     if (frame.videoYuv)
         ConvertYuvFrame(buffer, length, frame.yuvFormat, frame.yuvColour, geometry, pixels);
     else
-        ConvertFrame(buffer, length,
-                     {frame.bytesPerPixel, frame.videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp}, geometry,
-                     pixels);
+        ConvertFrame(
+            buffer, length,
+            {frame.bytesPerPixel, frame.videoTopDown ? RowOrder::kTopDown : RowOrder::kBottomUp, frame.videoAlpha},
+            geometry, pixels);
     // The texture is square (kTextureSide).
     TurnPicture(pixels, kTextureSide, shown, frame.videoTurn);
     frame.frameTime = SecondsToReferenceTime(sampleTime);

@@ -85,6 +85,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
         const BITMAPINFOHEADER& header = *info;
         const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
         record->frame->videoYuv = yuv != nullptr;
+        record->frame->videoAlpha = format.subtype == MEDIASUBTYPE_ARGB32;
         if (yuv) {
             record->frame->yuvFormat = yuv->format;
             record->frame->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);

@@ -106,17 +106,26 @@ void Discard(IGraphBuilder* graph, IPin* upstream)
 // way at such widths is the one proven on both Wines, so it stays.
 constexpr LONG kYuvWidthAlignment = 16;
 
-// The YUV subtype to ask the upstream pin for: the first video type it
-// offers, if that is one the player converts, at a width it takes. A pin
-// whose first offer is RGB (a raw RGB file), or whose stream the header
-// says is coded as RGB (which Wine's splitter offers as I420 first), keeps
-// RGB24, which comes through unconverted and so exactly; so does one
-// offering no YUV the player knows, or a picture of another width or of no
-// stated size.
-const YuvSubtype* ChooseYuvSubtype(IPin* upstream, const MediaHeader& header)
+// What the player asks the upstream pin for, by the first video type it
+// offers and the file's header for the stream of that picture's size.
+struct GrabberFormat {
+    // The YUV subtype, when that first type is one the player converts, at
+    // a width it takes. A pin whose first offer is RGB (a raw RGB file), or
+    // whose stream the header says is coded as RGB (which Wine's splitter
+    // offers as I420 first), keeps RGB24, which comes through unconverted
+    // and so exactly; so does one offering no YUV the player knows, or a
+    // picture of another width or of no stated size.
+    const YuvSubtype* yuv = nullptr;
+    // The header gives the stream an alpha channel: asked for as ARGB32
+    // first, which the platform's converter fills from the decoder's alpha
+    // where the decoder gives one (and with 255 where it does not).
+    bool alpha = false;
+};
+
+GrabberFormat ChooseGrabberFormat(IPin* upstream, const MediaHeader& header)
 {
     ComPtr<IEnumMediaTypes> types;
-    if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return nullptr;
+    if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return {};
     AM_MEDIA_TYPE* offered = nullptr;
     while (types->Next(1, &offered, nullptr) == S_OK) {
         ScopedMediaType type(offered);
@@ -126,9 +135,9 @@ const YuvSubtype* ChooseYuvSubtype(IPin* upstream, const MediaHeader& header)
         const BITMAPINFOHEADER* picture = PictureHeader(type.get());
         const bool aligned = picture && picture->biWidth > 0 && picture->biWidth % kYuvWidthAlignment == 0;
         const VideoStream* stream = picture ? StreamOfSize(header, picture->biWidth, picture->biHeight) : nullptr;
-        return aligned && !(stream && stream->rgb) ? yuv : nullptr;
+        return {aligned && !(stream && stream->rgb) ? yuv : nullptr, stream && stream->alpha != StreamAlpha::kNone};
     }
-    return nullptr;
+    return {};
 }
 
 void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID& formatType)
@@ -140,20 +149,30 @@ void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID&
     Traced(grabber->SetMediaType(&type), "SetMediaType");
 }
 
-// Connects the upstream pin to the grabber in a YUV format it offers, which
-// the player converts and scales itself in one pass, else in RGB24, which
-// the graph converts to.
+// Connects the upstream pin straight to the grabber in the subtype last set.
+bool ConnectDirectToGrabber(Velmora* record, IPin* upstream, const char* what)
+{
+    ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT);
+    return input && SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr), what));
+}
+
+// Connects the upstream pin to the grabber: a stream with alpha in ARGB32
+// where the pin offers it, else in a YUV format it offers, which the player
+// converts and scales itself in one pass, else in RGB24, which the graph
+// converts to.
 void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
 {
-    if (const YuvSubtype* yuv = ChooseYuvSubtype(upstream, header)) {
+    const GrabberFormat format = ChooseGrabberFormat(upstream, header);
+    if (format.alpha) {
+        SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_ARGB32, FORMAT_VideoInfo);
+        if (ConnectDirectToGrabber(record, upstream, "ConnectDirect to the grabber in ARGB32")) return;
+    }
+    if (format.yuv) {
         GUID subtype = MEDIASUBTYPE_YV12;
-        subtype.Data1 = yuv->fourcc;
+        subtype.Data1 = format.yuv->fourcc;
         // Any format block: RecordGeometry reads VIDEOINFOHEADER and VIDEOINFOHEADER2.
         SetGrabberSubtype(record->sampleGrabber.Get(), subtype, GUID_NULL);
-        if (ComPtr<IPin> input = FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT))
-            if (SUCCEEDED(Traced(record->graphBuilder->ConnectDirect(upstream, input.Get(), nullptr),
-                                 "ConnectDirect to the grabber in YUV")))
-                return;
+        if (ConnectDirectToGrabber(record, upstream, "ConnectDirect to the grabber in YUV")) return;
     }
     SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_RGB24, FORMAT_VideoInfo);
     ConnectTo(record->graphBuilder.Get(), upstream, record->grabberFilter.Get(), "Connect to the grabber");

@@ -13,10 +13,13 @@ enum class RowOrder {
 
 // An RGB sample: each pixel blue, green, red, read 3 bytes apart from the
 // row's start (a wider pixel only widens the rows), rows padded to a
-// multiple of 4 bytes as in a DIB.
+// multiple of 4 bytes as in a DIB. With alpha, pixels are 4 bytes apart,
+// blue, green, red, alpha (ARGB32), and the alpha is kept; otherwise the
+// texture's alpha is 255.
 struct RgbFormat {
     int32_t bytesPerPixel;
     RowOrder order = RowOrder::kBottomUp;
+    bool alpha = false;
 };
 
 enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };

@@ -40,13 +40,14 @@ void ConvertWith(const Kernels& kernels, const uint8_t* src, int32_t length, Rgb
     FramePlan plan;
     if (!convert::PlanFrame(src, length, format, geometry, dest, plan)) return;
     const int64_t destPitch = plan.dw * 4;
+    const Kernels rows = plan.alpha ? Kernels{convert::AlphaRow, convert::AlphaSampledRow} : kernels;
 
     if (plan.ow == plan.w) {
         // Every column, so whole rows; only rows may be skipped, sampled or repeated.
         for (int64_t y = 0; y < plan.oh; ++y) {
             const int64_t rowStart = convert::SourceRowStart(plan, y, length);
             if (rowStart < 0) continue;
-            kernels.row(src + rowStart, dest + y * destPitch, static_cast<int32_t>(plan.ow));
+            rows.row(src + rowStart, dest + y * destPitch, static_cast<int32_t>(plan.ow));
         }
         return;
     }
@@ -59,7 +60,7 @@ void ConvertWith(const Kernels& kernels, const uint8_t* src, int32_t length, Rgb
         for (int64_t y = 0; y < plan.oh; ++y) {
             const int64_t rowStart = convert::SourceRowStart(plan, y, length);
             if (rowStart < 0) continue;
-            kernels.sampled(src + rowStart, dest + y * destPitch + x0 * 4, columns);
+            rows.sampled(src + rowStart, dest + y * destPitch + x0 * 4, columns);
         }
     }
 }

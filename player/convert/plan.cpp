@@ -49,17 +49,20 @@ bool PlanFrame(const uint8_t* src, int32_t length, RgbFormat format, const Frame
                FramePlan& plan)
 {
     if (!DrawsAnything(src, length, geometry, dest)) return false;
-    // Pixels are read as 3 bytes; a smaller pixel would run into its neighbour.
-    if (format.bytesPerPixel < kReadBytesPerPixel) return false;
+    // Pixels are read as 3 bytes, 4 with alpha; a smaller pixel would run
+    // into its neighbour.
+    plan.pixelBytes = format.alpha ? 4 : kReadBytesPerPixel;
+    if (format.bytesPerPixel < plan.pixelBytes) return false;
     plan.stride = DibStride(geometry.frame.width, format.bytesPerPixel);
     if (plan.stride == 0) return false;
 
     plan.w = geometry.frame.width;
     plan.h = geometry.frame.height;
-    plan.rowBytes = plan.w * kReadBytesPerPixel;
+    plan.rowBytes = plan.w * plan.pixelBytes;
     plan.dw = geometry.dest.width;
     DrawnSize(geometry, plan.ow, plan.oh);
     plan.order = format.order;
+    plan.alpha = format.alpha;
     return true;
 }
 
@@ -76,11 +79,12 @@ int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length)
 void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c)
 {
     c.n = n;
-    // Below w * 3, which is below the stride, so 32 bits hold it.
+    // Below the stride, so 32 bits hold it.
     for (int32_t i = 0; i < n; ++i) c.offsets[i] = static_cast<uint32_t>(SourceColumnOffset(plan, x0 + i));
 
     c.groups = 0;
     c.loads = 0;
+    if (plan.alpha) return;
     const int32_t groups = c.n / kGroupPixels;
     // Bytes from a group's first sampled pixel to the end of its last.
     int64_t span = 0;

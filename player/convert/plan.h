@@ -10,19 +10,21 @@
 namespace convert {
 
 // Pixels are read 3 bytes apart, whatever the pixel size: RGB24 as
-// DirectShow delivers it, blue first.
+// DirectShow delivers it, blue first. Pixels with alpha are read whole.
 constexpr int64_t kReadBytesPerPixel = 3;
 
 // What every conversion path works from: the source geometry and the output
 // size, the size the frame is shown at when it fits, otherwise the largest
 // aspect-kept size inside dest.
 struct FramePlan {
-    int32_t stride;    // bytes between rows in memory
-    int64_t rowBytes;  // bytes a row's pixels take, without padding
-    int64_t w, h;      // the frame
-    int64_t dw;        // dest row length, in pixels
-    int64_t ow, oh;    // the picture written at dest's top-left
+    int32_t stride;      // bytes between rows in memory
+    int64_t pixelBytes;  // bytes between pixels read: 3, or 4 with alpha
+    int64_t rowBytes;    // bytes a row's pixels take, without padding
+    int64_t w, h;        // the frame
+    int64_t dw;          // dest row length, in pixels
+    int64_t ow, oh;      // the picture written at dest's top-left
     RowOrder order;
+    bool alpha;  // each pixel's fourth byte is its alpha, kept
 };
 
 // The size a w x h frame is drawn at in a dw x dh dest: the frame itself
@@ -57,8 +59,8 @@ int64_t SourceRowStart(const FramePlan& plan, int64_t y, int32_t length);
 // The offset within its row of the pixel that output column x shows.
 inline int64_t SourceColumnOffset(const FramePlan& plan, int64_t x)
 {
-    // Equals x * 3 when the frame fits unscaled.
-    return SourceIndex(x, plan.w, plan.ow) * kReadBytesPerPixel;
+    // Equals x * 3 (x * 4 with alpha) when the frame fits unscaled.
+    return SourceIndex(x, plan.w, plan.ow) * plan.pixelBytes;
 }
 
 // Columns of a scaled frame worked out at once: a whole 1024-wide texture
@@ -82,7 +84,8 @@ struct Columns {
     uint8_t hi[kColumnChunk / kGroupPixels][16];
 };
 
-// Fills c for the n output columns from x0 on (n <= kColumnChunk).
+// Fills c for the n output columns from x0 on (n <= kColumnChunk). Pixels
+// with alpha get no groups: the shuffles take 3-byte pixels only.
 void PlanColumns(const FramePlan& plan, int64_t x0, int32_t n, Columns& c);
 
 }  // namespace convert

@@ -17,7 +17,7 @@ void ConvertFrameReference(const uint8_t* src, int32_t length, RgbFormat format,
             out[0] = px[2];
             out[1] = px[1];
             out[2] = px[0];
-            out[3] = 255;
+            out[3] = plan.alpha ? px[3] : 255;
             out += 4;
         }
     }

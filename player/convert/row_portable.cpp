@@ -32,6 +32,13 @@ inline uint32_t PixelFromWordEndingAt(const uint8_t* px)
     return __builtin_bswap32(Load32(px - 1)) | 0xFF000000u;
 }
 
+// Blue, green, red, alpha in memory to red, green, blue, alpha.
+inline uint32_t PixelFromBgra(const uint8_t* px)
+{
+    const uint32_t v = Load32(px);
+    return (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+}
+
 }  // namespace
 
 void ScalarRow(const uint8_t* in, uint8_t* out, int32_t n)
@@ -72,6 +79,16 @@ void ScalarSampledColumns(const uint8_t* in, uint8_t* out, const Columns& c, int
 void ScalarSampledRow(const uint8_t* in, uint8_t* out, const Columns& c)
 {
     ScalarSampledColumns(in, out, c, 0);
+}
+
+void AlphaRow(const uint8_t* in, uint8_t* out, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) Store32(out + 4 * i, PixelFromBgra(in + 4 * i));
+}
+
+void AlphaSampledRow(const uint8_t* in, uint8_t* out, const Columns& c)
+{
+    for (int32_t i = 0; i < c.n; ++i) Store32(out + 4 * i, PixelFromBgra(in + c.offsets[i]));
 }
 
 }  // namespace convert

@@ -111,6 +111,10 @@ void SetAspect(Aspect aspect, VideoStream* stream)
 
 // Where a visual sample entry's own boxes start: after its fixed fields.
 constexpr uint64_t kVisualEntryFields = 78;
+// The last of those fields but one: the pixels' depth, 32 for colour with
+// alpha (24 without).
+constexpr uint64_t kEntryDepth = 74;
+constexpr uint32_t kDepthWithAlpha = 32;
 
 bool IsIsoJpeg(uint32_t format)
 {
@@ -164,6 +168,10 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vec
         SetAspect(usability.pixelAspect, &stream);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
         stream.rgb = IsIsoRgb(entry.type);
+        uint8_t depth[2];
+        if (entry.end - entry.payload >= kVisualEntryFields &&
+            walker.ReadExactly(entry.payload + kEntryDepth, depth, 2) && BigEndian(depth, 2) == kDepthWithAlpha)
+            stream.alpha = StreamAlpha::kInPicture;
         Box pasp;
         uint8_t spacing[8];
         if (entry.end - entry.payload >= kVisualEntryFields &&
@@ -662,6 +670,7 @@ constexpr uint32_t kMatrixCoefficients = 0x55B1;
 constexpr uint32_t kRange = 0x55B9;
 constexpr uint32_t kDisplayWidth = 0x54B0;
 constexpr uint32_t kDisplayHeight = 0x54BA;
+constexpr uint32_t kAlphaMode = 0x53C0;
 constexpr uint64_t kUnknownSize = ~uint64_t{0};
 
 struct Element {
@@ -754,7 +763,7 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     std::string codecId;
     std::vector<uint8_t> codecPrivate;
     StreamColour container;
-    uint32_t displayWidth = 0, displayHeight = 0;
+    uint32_t displayWidth = 0, displayHeight = 0, alphaMode = 0;
     bool video = false;
     Element child;
     for (uint64_t at = entry.payload; at < entry.end && ReadElement(walker, at, entry.end, &child); at = child.end) {
@@ -772,6 +781,7 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
             if (field.id == kColour) ReadMatroskaColour(walker, field, &container);
             if (field.id == kDisplayWidth) displayWidth = ReadUnsigned(walker, field);
             if (field.id == kDisplayHeight) displayHeight = ReadUnsigned(walker, field);
+            if (field.id == kAlphaMode) alphaMode = ReadUnsigned(walker, field);
         }
     }
     if (!video) return;
@@ -785,6 +795,9 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     SetAspect(parameterSets.pixelAspect, &stream);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwFormat(codecPrivate, &stream);
+    // AlphaMode 1: each block's additions of ID 1 hold the alpha, coded by
+    // the track's own codec; GStreamer's demuxer heeds it for VP8 and VP9.
+    if (alphaMode == 1 && (codecId == "V_VP8" || codecId == "V_VP9")) stream.alpha = StreamAlpha::kBesidePicture;
     if (displayWidth || displayHeight)
         SetAspect(uint64_t(displayWidth ? displayWidth : stream.width) * stream.height,
                   uint64_t(displayHeight ? displayHeight : stream.height) * stream.width, &stream);

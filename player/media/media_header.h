@@ -15,6 +15,18 @@
 
 enum class VideoCodec { kH264, kHevc, kOther };
 
+// Where a video stream keeps its alpha channel, if it has one.
+enum class StreamAlpha {
+    kNone,
+    // Beside the picture, coded as a second picture in each block's
+    // additions: VP8 and VP9 in Matroska and WebM with AlphaMode set.
+    // GStreamer decodes it with a bin of two decoders of its own.
+    kBesidePicture,
+    // In the picture itself: an ISO sample entry of depth 32 (ProRes 4444,
+    // PNG, QuickTime Animation with alpha).
+    kInPicture,
+};
+
 struct VideoStream {
     VideoCodec codec = VideoCodec::kOther;
     // The coded picture, as the decoder gives it.
@@ -25,6 +37,7 @@ struct VideoStream {
     // Coded as RGB (PNG, QuickTime Animation, uncompressed RGB), so decoded
     // as RGB too.
     bool rgb = false;
+    StreamAlpha alpha = StreamAlpha::kNone;
     // The shape of its pixels, aspectX wide for aspectY high, in lowest
     // terms; 0 and 0 when the header does not say. From an ISO sample
     // entry's "pasp" box, or Matroska's display size against its pixel size.

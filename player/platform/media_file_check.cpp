@@ -10,6 +10,12 @@
 namespace {
 
 constexpr int kFirstWineWithTheDecoderFault = 9;
+constexpr int kLastWineWithTheAlphaDecoderFault = 8;
+
+bool HasAlphaBesidePicture(const VideoStream& stream)
+{
+    return stream.alpha == StreamAlpha::kBesidePicture;
+}
 
 }  // namespace
 
@@ -33,8 +39,10 @@ MediaHeader ReadMediaFileHeader(const wchar_t* path)
 MediaFileRisk RiskOfOpening(const MediaHeader& header)
 {
     if (header.cutShort) return MediaFileRisk::kCutShort;
-    if (header.transportStream && RunningOnWine())
-        return MediaFileRisk::kTransportStream;
+    if (header.transportStream && RunningOnWine()) return MediaFileRisk::kTransportStream;
+    if (RunningOnWine() && WineMajorVersion() <= kLastWineWithTheAlphaDecoderFault &&
+        std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasAlphaBesidePicture))
+        return MediaFileRisk::kAlphaDecoderFault;
     if (WineMajorVersion() >= kFirstWineWithTheDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth))
         return MediaFileRisk::kDecoderFault;

@@ -22,6 +22,17 @@ enum class MediaFileRisk {
     // happens already while the graph is built. Wine 8's decoder keeps one
     // pool size.
     kDecoderFault,
+    // VP8 or VP9 with its alpha beside the picture (WebM's transparent
+    // video), under Wine 8 and earlier. Their GStreamer (1.22 before 1.22.12;
+    // 1.24 before 1.24.2) makes the bin that decodes such a stream, the bad
+    // set's vp8alphadecodebin or vp9alphadecodebin, with a call that passes a
+    // 32-bit 0 for a 64-bit queue property ("max-size-time"). On the 32-bit
+    // GStreamer a 32-bit game decodes with, the call then reads the next
+    // property's value, 1, as a name and faults on a streaming thread of
+    // GStreamer's own, which ends the process inside RenderFile. Wine 10's
+    // GStreamer (1.26) is mended. Which GStreamer, and whether its bad set
+    // is there, cannot be seen from here: Wine's version stands for them.
+    kAlphaDecoderFault,
     // An MPEG transport stream under Wine (8 and 10 alike, once GStreamer's
     // bad set gives them its demuxer). The demuxer, pulled as Wine's
     // splitter drives it, never finds a program, so the file cannot render;

@@ -210,6 +210,38 @@ TEST(ConvertFrame, TwoByTwo)
     }
 }
 
+// ARGB32: blue, green, red, alpha, 4 bytes apart; the alpha is kept on every
+// path, scaled or not. Without alpha the same sample reads as 3-byte pixels
+// with alpha 255, and a 3-byte pixel cannot hold an alpha: nothing is drawn.
+TEST(ConvertFrame, KeepsTheAlphaOfPixelsThatHaveOne)
+{
+    const std::vector<uint8_t> src = {10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255, 100, 110, 120, 7};
+    const std::vector<uint8_t> top = {90, 80, 70, 255, 120, 110, 100, 7};
+    const std::vector<uint8_t> bottom = {30, 20, 10, 0, 60, 50, 40, 128};
+    for (const ConvertPath path : kAllPaths) {
+        if (!ConvertPathAvailable(path)) continue;
+        std::vector<uint8_t> dest = MakeDest(kTexture, kTexture);
+        ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {4, RowOrder::kBottomUp, true},
+                                     FrameGeometry{{2, 2}, {kTexture, kTexture}}, dest.data()));
+        std::vector<uint8_t> expected = MakeDest(kTexture, kTexture);
+        std::copy(top.begin(), top.end(), expected.begin());
+        std::copy(bottom.begin(), bottom.end(), expected.begin() + kTexture * 4);
+        EXPECT_TRUE(dest == expected) << path;
+
+        // Shown twice as wide: each pixel twice, with its alpha.
+        dest = MakeDest(kTexture, kTexture);
+        ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {4, RowOrder::kTopDown, true},
+                                     FrameGeometry{{2, 2}, {kTexture, kTexture}, {4, 2}}, dest.data()));
+        const std::vector<uint8_t> wide = {30, 20, 10, 0, 30, 20, 10, 0, 60, 50, 40, 128, 60, 50, 40, 128};
+        EXPECT_TRUE(std::equal(wide.begin(), wide.end(), dest.begin())) << path;
+
+        dest = MakeDest(kTexture, kTexture);
+        ASSERT_TRUE(ConvertFrameWith(path, src.data(), static_cast<int32_t>(src.size()), {3, RowOrder::kTopDown, true},
+                                     FrameGeometry{{2, 2}, {kTexture, kTexture}}, dest.data()));
+        EXPECT_TRUE(dest == MakeDest(kTexture, kTexture)) << path;
+    }
+}
+
 TEST(ConvertFrame, TopDownAndBottomUpOfOnePictureDrawTheSame)
 {
     // A picture stored both ways, rows swapped end for end (padding and all):
@@ -595,12 +627,13 @@ TEST(ConvertFrame, HugeGeometryWithTinySampleStaysInBounds)
 // Runs path and the reference on the same sample into dests that start out
 // alike; returns where they first differ, or -1.
 int64_t FirstDifference(ConvertPath path, const uint8_t* src, int32_t length, int32_t w, int32_t h, int32_t bpp,
-                        int32_t dw, int32_t dh, RowOrder order = RowOrder::kBottomUp)
+                        int32_t dw, int32_t dh, RowOrder order = RowOrder::kBottomUp, bool alpha = false)
 {
     std::vector<uint8_t> expected = MakeDest(dw, dh);
     std::vector<uint8_t> got = MakeDest(dw, dh);
-    ConvertFrameReference(src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, expected.data());
-    if (!ConvertFrameWith(path, src, length, {bpp, order}, FrameGeometry{{w, h}, {dw, dh}}, got.data())) return -2;
+    ConvertFrameReference(src, length, {bpp, order, alpha}, FrameGeometry{{w, h}, {dw, dh}}, expected.data());
+    if (!ConvertFrameWith(path, src, length, {bpp, order, alpha}, FrameGeometry{{w, h}, {dw, dh}}, got.data()))
+        return -2;
     const auto at = std::mismatch(expected.begin(), expected.end(), got.begin());
     return at.first == expected.end() ? -1 : at.first - expected.begin();
 }
@@ -631,11 +664,14 @@ TEST_P(SameAsReferenceTest, ForEveryHeightStrideAndDest)
                 const int32_t dh = d.dh == 0 ? h : d.dh;
                 for (const int32_t shift : {0, 1}) {
                     for (const RowOrder order : kOrders) {
-                        EXPECT_EQ(FirstDifference(path, buffer.data() + shift, static_cast<int32_t>(length), w, h, bpp,
-                                                  d.dw, dh, order),
-                                  -1)
-                            << ConvertPathName(path) << " " << w << "x" << h << " bpp " << bpp << " into " << d.dw
-                            << "x" << dh << " shift " << shift << " " << order;
+                        for (const bool alpha : {false, true}) {
+                            if (alpha && bpp < 4) continue;
+                            EXPECT_EQ(FirstDifference(path, buffer.data() + shift, static_cast<int32_t>(length), w, h,
+                                                      bpp, d.dw, dh, order, alpha),
+                                      -1)
+                                << ConvertPathName(path) << " " << w << "x" << h << " bpp " << bpp << " into " << d.dw
+                                << "x" << dh << " shift " << shift << " " << order << (alpha ? " alpha" : "");
+                        }
                     }
                 }
             }
@@ -659,17 +695,18 @@ struct SampleEndCase {
     int32_t dw, dh;
     int32_t row;
     int32_t delta;
+    bool alpha = false;  // 4-byte pixels whose alpha is kept
 };
 
 std::ostream& operator<<(std::ostream& os, const SampleEndCase& t)
 {
-    return os << t.w << "x" << t.h << "x" << t.bpp << "_into_" << t.dw << "x" << t.dh << "_row" << t.row
-              << (t.delta < 0 ? "_minus" : "_plus") << (t.delta < 0 ? -t.delta : t.delta);
+    return os << t.w << "x" << t.h << "x" << t.bpp << (t.alpha ? "_alpha" : "") << "_into_" << t.dw << "x" << t.dh
+              << "_row" << t.row << (t.delta < 0 ? "_minus" : "_plus") << (t.delta < 0 ? -t.delta : t.delta);
 }
 
 int64_t SampleLength(const SampleEndCase& t)
 {
-    return int64_t{t.row} * DibStride(t.w, t.bpp) + int64_t{t.w} * 3 + t.delta;
+    return int64_t{t.row} * DibStride(t.w, t.bpp) + int64_t{t.w} * (t.alpha ? 4 : 3) + t.delta;
 }
 
 const SampleEndCase kSampleEnds[] = {
@@ -703,6 +740,11 @@ const SampleEndCase kSampleEnds[] = {
     {16, 3, 3, kTexture, kTexture, 0, -1},
     {5, 4, 3, 2, 2, 1, 0},
     {5, 4, 3, 2, 2, 2, -1},
+    // Pixels with alpha: a whole frame, scaled, and one byte short of a row.
+    {17, 3, 4, kTexture, kTexture, 2, 0, true},
+    {1920, 4, 4, kTexture, kTexture, 3, 0, true},
+    {17, 9, 4, kTexture, kTexture, 4, -1, true},
+    {5, 4, 4, 2, 2, 2, -1, true},
 };
 
 class SampleEndTest : public ::testing::TestWithParam<std::tuple<ConvertPath, RowOrder, SampleEndCase>> {};
@@ -716,7 +758,8 @@ TEST_P(SampleEndTest, MatchesTheReference)
     // Exactly the sample's bytes, so the sanitizer sees any read past them.
     std::vector<uint8_t> src(static_cast<size_t>(SampleLength(t)));
     FillNoise(src.data(), src.size(), static_cast<uint32_t>(t.w + t.row));
-    EXPECT_EQ(FirstDifference(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, t.bpp, t.dw, t.dh, order),
+    EXPECT_EQ(FirstDifference(path, src.data(), static_cast<int32_t>(src.size()), t.w, t.h, t.bpp, t.dw, t.dh, order,
+                              t.alpha),
               -1);
 }
 
@@ -767,7 +810,8 @@ TEST_P(GuardPageTest, ReadsNothingOutsideTheSample)
         uint8_t* src = MapSample(length, atStart);
         ASSERT_NE(src, nullptr);
         FillNoise(src, length, static_cast<uint32_t>(t.w * 3 + t.h));
-        EXPECT_EQ(FirstDifference(path, src, static_cast<int32_t>(length), t.w, t.h, t.bpp, t.dw, t.dh, order), -1)
+        EXPECT_EQ(FirstDifference(path, src, static_cast<int32_t>(length), t.w, t.h, t.bpp, t.dw, t.dh, order, t.alpha),
+                  -1)
             << (atStart ? "starting at a page" : "ending at a page");
     }
 }

@@ -207,6 +207,36 @@ INSTANTIATE_TEST_SUITE_P(Files, ColourFile, testing::ValuesIn(kColours),
                              return name;
                          });
 
+// Where a stream keeps its alpha, as ffmpeg's encoders and muxers write it:
+// beside the picture in WebM and Matroska (AlphaMode, VP8 and VP9 only), in
+// it in MOV (a sample entry of depth 32); the same codecs without alpha.
+TEST(ProbeVideoStreams, TellsWhereTheAlphaIs)
+{
+    struct {
+        const char* name;
+        const char* options;
+        StreamAlpha alpha;
+    } const cases[] = {
+        {"alpha-vp9.webm", "-c:v libvpx-vp9 -pix_fmt yuva420p", StreamAlpha::kBesidePicture},
+        {"alpha-vp8.webm", "-c:v libvpx -pix_fmt yuva420p -auto-alt-ref 0", StreamAlpha::kBesidePicture},
+        {"alpha-vp9.mkv", "-c:v libvpx-vp9 -pix_fmt yuva420p", StreamAlpha::kBesidePicture},
+        {"alpha-prores.mov", "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le", StreamAlpha::kInPicture},
+        {"alpha-png.mov", "-c:v png -pix_fmt rgba", StreamAlpha::kInPicture},
+        {"alpha-qtrle.mov", "-c:v qtrle -pix_fmt argb", StreamAlpha::kInPicture},
+        {"opaque-vp9.webm", "-c:v libvpx-vp9 -pix_fmt yuv420p", StreamAlpha::kNone},
+        {"opaque-prores.mov", "-c:v prores_ks -profile:v 4444 -pix_fmt yuv444p10le", StreamAlpha::kNone},
+        {"opaque-png.mov", "-c:v png -pix_fmt rgb24", StreamAlpha::kNone},
+        {"opaque-h264.mp4", "-c:v libx264", StreamAlpha::kNone},
+    };
+
+    for (const auto& c : cases) {
+        if (!Make(c.name, "64x48", c.options)) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+        const std::vector<VideoStream> streams = Read(Load(c.name)).videoStreams;
+        ASSERT_EQ(streams.size(), 1u) << c.name;
+        EXPECT_EQ(streams[0].alpha, c.alpha) << c.name;
+    }
+}
+
 TEST(ProbeVideoStreams, GivesNothingForOtherFiles)
 {
     const Bytes empty;

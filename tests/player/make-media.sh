@@ -170,6 +170,24 @@ gst $(frames colours-640x360.png) ! video/x-raw,format=I420,colorimetry=1:4:0:0 
 # shellcheck disable=SC2046
 gst $(frames colours-640x360.png) ! pngenc ! qtmux ! filesink location=colour-gst-png.mov
 
+# Transparent video: red over blue on the left, opaque; on the right, lime
+# fully transparent above white at half alpha. VP8 and VP9 keep the alpha
+# beside the picture (WebM), ProRes 4444, PNG and QuickTime Animation in it
+# (MOV); the opaque twins are the same picture without alpha.
+alpha() {
+  printf 'color=c=black:s=160x120:r=10:d=1,format=rgba'
+  printf ',drawbox=x=0:y=0:w=80:h=60:color=red:t=fill,drawbox=x=80:y=0:w=80:h=60:color=lime:t=fill'
+  printf ',drawbox=x=0:y=60:w=80:h=60:color=blue:t=fill,drawbox=x=80:y=60:w=80:h=60:color=white:t=fill'
+  printf ",geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lt(X,80),255,if(lt(Y,60),0,128))'"
+}
+ff -f lavfi -i "$(alpha)" -c:v libvpx-vp9 -pix_fmt yuva420p alpha-vp9.webm
+ff -f lavfi -i "$(alpha)" -c:v libvpx -pix_fmt yuva420p -auto-alt-ref 0 alpha-vp8.webm
+ff -f lavfi -i "$(alpha)" -c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le alpha-prores.mov
+ff -f lavfi -i "$(alpha)" -c:v png alpha-png.mov
+ff -f lavfi -i "$(alpha)" -c:v qtrle -pix_fmt argb alpha-qtrle.mov
+ff -f lavfi -i "$(alpha)" -c:v libvpx-vp9 -pix_fmt yuv420p alpha-opaque-vp9.webm
+ff -f lavfi -i "$(alpha)" -c:v png -pix_fmt rgb24 alpha-opaque-png.mov
+
 # Audio only.
 ff -f lavfi -i "$(tone 4)" tone.wav
 ff -f lavfi -i "$(tone 4)" -c:a libmp3lame tone.mp3
