@@ -50,10 +50,12 @@ int VelmoraRenderFile(LuaState state)
     steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for
-    // good in RenderFile when the new graph cannot make them.
-    const bool room = RoomForAGraph();
+    // good in RenderFile when the new graph cannot make them, and GLib ends
+    // the process when it cannot allocate a decoded frame, whose size the
+    // header tells.
+    const MediaHeader header = usable ? ReadMediaFileHeader(path) : MediaHeader{};
+    const bool room = RoomForAGraph(GraphStep::kRender, LargestPictureArea(header));
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const MediaHeader header = usable && room ? ReadMediaFileHeader(path) : MediaHeader{};
     const MediaFileRisk risk = RiskOfOpening(header);
     steps.Mark("room_header");
     const bool rendered =

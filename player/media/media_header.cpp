@@ -920,3 +920,11 @@ const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_
         if (stream.width == width && stream.height == (height < 0 ? -height : height)) return &stream;
     return nullptr;
 }
+
+uint64_t LargestPictureArea(const MediaHeader& header)
+{
+    uint64_t largest = 0;
+    for (const VideoStream& stream : header.videoStreams)
+        largest = std::max(largest, uint64_t{stream.width} * stream.height);
+    return largest;
+}

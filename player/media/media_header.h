@@ -77,3 +77,7 @@ bool HasPaddedCodedWidth(const VideoStream& stream);
 // The file's video stream of a picture's size (a negative height counts as
 // its opposite): the first, when several have it; null when none has.
 const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_t height);
+
+// Pixels in the largest picture of the file's video streams; 0 when the
+// header names none.
+uint64_t LargestPictureArea(const MediaHeader& header);

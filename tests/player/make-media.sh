@@ -112,6 +112,11 @@ done
 ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
    -c:a aac hd.mp4
 
+# A 7680x4320 H.264 + AAC MP4, whose every decoded frame takes 47.5 MiB: a
+# solid colour at 10 fps, so that it stays small (about 100 KiB).
+ff -f lavfi -i "color=c=blue:s=7680x4320:r=10:d=2,format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 \
+   -preset ultrafast -pix_fmt yuv420p -c:a aac uhd-8k.mp4
+
 # Colour as the file states it: four quadrants that tell each matrix and
 # range from the others (lime, dark grey, light grey, brick red, clockwise
 # from the top left), encoded as the name says, by ffmpeg and by GStreamer's
