@@ -22,6 +22,17 @@ const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
 const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
+const char kVideoTooShort[] =
+    "Velmora: The file's video is too short beside its sound for this platform to show it; only its sound plays.\n";
+
+// Every video stream of the header is one Wine's splitter leaves out as a
+// preview image: the video is not undecodable, only too short.
+bool AllTakenForPreview(const MediaHeader& header)
+{
+    for (const VideoStream& stream : header.videoStreams)
+        if (!stream.takenForPreview) return false;
+    return !header.videoStreams.empty();
+}
 
 }  // namespace
 
@@ -88,7 +99,7 @@ int VelmoraRenderFile(LuaState state)
     if (rendered) steps.Print(path);
     // Last: the reports can raise a Lua error, which would skip what follows them.
     if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
-    if (videoLost) HostOf(state)->PrintMessage(kVideoLost);
+    if (videoLost) HostOf(state)->PrintMessage(AllTakenForPreview(header) ? kVideoTooShort : kVideoLost);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }

@@ -33,6 +33,9 @@ struct VideoStream {
     // How the picture is turned to be shown: an ISO track's matrix in its
     // "tkhd" box (quarter turns only). Matroska has no standard field for it.
     Turn turn = Turn::kNone;
+    // An ISO track shorter than a fifth of its movie, which GStreamer's ISO
+    // demuxer (Wine's splitter) takes for a preview image and leaves out.
+    bool takenForPreview = false;
 };
 
 struct MediaHeader {

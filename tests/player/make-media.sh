@@ -232,6 +232,15 @@ for container in mkv avi; do
   ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v zlib -c:a libmp3lame "undecodable.$container"
 done
 
+# A short video track beside 5 s of sound: 1, 2, 10 and 30 frames at 25 fps.
+# GStreamer's ISO demuxer leaves out a video track shorter than a fifth of
+# the movie (all but the last).
+for frames in 1 2 10 30; do
+  ff -f lavfi -i "color=c=red:s=320x240:r=25" -frames:v "$frames" -c:v libx264 -pix_fmt yuv420p short-video.mp4
+  ff -i short-video.mp4 -f lavfi -i "$(tone 5)" -c:v copy -c:a aac "short-video-$frames.mp4"
+done
+rm short-video.mp4
+
 # A long clip to play to its end.
 ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" -t 20 -c:v rawvideo -pix_fmt bgr24 long.avi
 
