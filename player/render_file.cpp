@@ -11,6 +11,7 @@
 #include "platform/media_file_check.h"
 #include "platform/trace.h"
 #include "script_path.h"
+#include "sound_route.h"
 #include "velmora.h"
 #include "video_geometry.h"
 #include "video_route.h"
@@ -74,6 +75,7 @@ int VelmoraRenderFile(LuaState state)
     steps.Mark("RenderFile");
 
     record->hasVideo = RouteVideoToGrabber(record, header);
+    KeepOneSoundStream(record->graphBuilder.Get());
     steps.Mark("grabber");
     if (record->hasVideo) RecordGeometry(record, header);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the

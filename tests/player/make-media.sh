@@ -226,6 +226,13 @@ two_videos() {
 two_videos -f lavfi -i "$(tone 2)" -map 0:v -map 1:v -map 2:a -c:v libx264 -pix_fmt yuv420p -c:a aac two-videos.mkv
 two_videos -map 0:v -map 1:v -c:v mpeg4 two-videos.avi
 
+# Three sound tracks, 220, 440 and 880 Hz, beside a red 320x240 picture.
+for container in mkv mp4; do
+  ff -f lavfi -i "color=c=red:s=320x240:r=25:d=2" -f lavfi -i "sine=f=220:r=44100:d=2" \
+     -f lavfi -i "sine=f=440:r=44100:d=2" -f lavfi -i "sine=f=880:r=44100:d=2" -map 0 -map 1 -map 2 -map 3 \
+     -c:v libx264 -pix_fmt yuv420p -c:a aac "three-sounds.$container"
+done
+
 # Video that no decoder of either Wine's GStreamer takes (the lossless LCL
 # codec), with sound that plays, in the two containers whose splitters differ.
 for container in mkv avi; do
