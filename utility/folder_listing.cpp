@@ -39,15 +39,15 @@ bool MayNotLeadBack(const wchar_t* name)
     return IsDeviceName(name);
 }
 
-// Whether folder\name opens the entry whose file id is id.
+// Whether folder (ending in a separator) and name open the entry whose file
+// id is id.
 bool LeadsTo(const wchar_t* folder, const wchar_t* name, const LARGE_INTEGER& id)
 {
     wchar_t path[kScriptPathCharacters];
     const size_t folderLength = std::wcslen(folder), nameLength = std::wcslen(name);
-    if (nameLength == 0 || folderLength + 1 + nameLength >= kScriptPathCharacters) return false;
+    if (nameLength == 0 || folderLength + nameLength >= kScriptPathCharacters) return false;
     std::wmemcpy(path, folder, folderLength);
-    path[folderLength] = L'\\';
-    std::wmemcpy(path + folderLength + 1, name, nameLength + 1);
+    std::wmemcpy(path + folderLength, name, nameLength + 1);
     // Overlapped, so that opening a device never waits.
     ScopedKernelHandle opened(CreateFileW(path, FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -72,10 +72,17 @@ constexpr DWORD kListingBufferBytes = 64 * 1024;
 
 }  // namespace
 
-bool ListFolder(const wchar_t* folder, Listing& listing)
+bool ListFolder(const wchar_t* given, Listing& listing)
 {
-    // A pattern of the folder and "\*" had to fit a path: so must the folder.
-    if (std::wcslen(folder) + 2 >= kScriptPathCharacters) return false;
+    // The folder as a search pattern without its "*": the path and a
+    // separator, which must leave room for the "*" ("" is then the current
+    // drive's root, and "C:" the root of C:).
+    const size_t length = std::wcslen(given);
+    if (length + 2 >= kScriptPathCharacters) return false;
+    wchar_t folder[kScriptPathCharacters];
+    std::wmemcpy(folder, given, length);
+    folder[length] = L'\\';
+    folder[length + 1] = L'\0';
     ScopedKernelHandle directory(
         CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));

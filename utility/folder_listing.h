@@ -10,7 +10,7 @@ struct Listing {
     std::vector<std::string> media;
 };
 
-// Lists the folder at folder (as a script gave it, converted); false when it
-// cannot be searched. Hidden and system entries and dot-names are left out,
-// and so is an entry that no name leads back to. May throw std::bad_alloc.
-bool ListFolder(const wchar_t* folder, Listing& listing);
+// Lists the folder a script named (its path converted), as a search of the
+// path, a separator and "*" would; false when it cannot be searched. Hidden and system entries and dot-names are left
+// out, and so is an entry that no name leads back to. May throw std::bad_alloc.
+bool ListFolder(const wchar_t* given, Listing& listing);
