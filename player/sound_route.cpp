@@ -28,10 +28,14 @@ std::vector<SoundBranch> FindSoundRenderers(IGraphBuilder* graph)
             if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Audio ||
                 FAILED(input->ConnectedTo(&upstream)))
                 continue;
-            branches.push_back({filter, input, upstream, StreamIndex(upstream.Get())});
+            branches.push_back({filter, input, upstream});
             break;
         }
     }
+    // Only where there is a choice: each walk upstream queries every pin up
+    // to the file's reader.
+    if (branches.size() < 2) return branches;
+    for (SoundBranch& branch : branches) branch.streamIndex = StreamIndex(branch.upstream.Get());
     std::stable_sort(branches.begin(), branches.end(),
                      [](const SoundBranch& a, const SoundBranch& b) { return a.streamIndex < b.streamIndex; });
     return branches;
