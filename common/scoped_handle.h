@@ -35,5 +35,3 @@ private:
 
 // A file, event, thread or other kernel object.
 using ScopedKernelHandle = ScopedHandle<CloseHandle>;
-// A search of FindFirstFile.
-using ScopedFindHandle = ScopedHandle<FindClose>;

@@ -230,7 +230,9 @@ int ChangeState(LuaState state, HRESULT (*change)(Velmora*), const char* failure
     OAFilterState current = State_Stopped;
     const bool starts = noRoom && (FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current)) ||
                                    (target == State_Running ? current != State_Running : current == State_Stopped));
-    if (starts && !RoomForAGraph()) {
+    const uint64_t area =
+        record->hasVideo ? uint64_t{static_cast<uint32_t>(record->frame->videoWidth)} * record->frame->videoHeight : 0;
+    if (starts && !RoomForAGraph(GraphStep::kStream, area)) {
         Traced(record->mediaControl->Stop(), "Stop for want of address space");
         HostOf(state)->PrintMessage(noRoom);
         return 0;

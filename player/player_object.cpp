@@ -215,7 +215,7 @@ int VelmoraNew(LuaState state)
         return 0;
     }
     // Wine hangs for good when a graph can no longer make its threads.
-    if (!RoomForAGraph()) {
+    if (!RoomForAGraph(GraphStep::kNew)) {
         HostOf(state)->PrintMessage("Velmora: Not enough address space left for another player.\n");
         return 0;
     }

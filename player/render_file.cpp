@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "script_path.h"
+#include "sound_route.h"
 #include "velmora.h"
 #include "video_geometry.h"
 #include "video_route.h"
@@ -26,6 +27,17 @@ const char kAlphaDecoderFault[] =
     "Velmora: This Wine's GStreamer crashes the game on VP8 or VP9 video with an alpha channel; the file is not "
     "rendered.\n";
 const char kVideoLost[] = "Velmora: The file's video cannot be decoded; only its sound plays.\n";
+const char kVideoTooShort[] =
+    "Velmora: The file's video is too short beside its sound for this platform to show it; only its sound plays.\n";
+
+// Every video stream of the header is one Wine's splitter leaves out as a
+// preview image: the video is not undecodable, only too short.
+bool AllTakenForPreview(const MediaHeader& header)
+{
+    for (const VideoStream& stream : header.videoStreams)
+        if (!stream.takenForPreview) return false;
+    return !header.videoStreams.empty();
+}
 
 // The clock of the graph's new filters: on Windows the sound renderer's,
 // which follows the sound device. Under Wine that clock is a plain system
@@ -72,10 +84,12 @@ int VelmoraRenderFile(LuaState state)
     steps.Mark("empty_old");
 
     // Checked once the old graph has given back its threads: Wine hangs for
-    // good in RenderFile when the new graph cannot make them.
-    const bool room = RoomForAGraph();
+    // good in RenderFile when the new graph cannot make them, and GLib ends
+    // the process when it cannot allocate a decoded frame, whose size the
+    // header tells.
+    const MediaHeader header = usable ? ReadMediaFileHeader(path) : MediaHeader{};
+    const bool room = RoomForAGraph(GraphStep::kRender, LargestPictureArea(header));
     if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
-    const MediaHeader header = usable && room ? ReadMediaFileHeader(path) : MediaHeader{};
     const MediaFileRisk risk = RiskOfOpening(header);
     steps.Mark("room_header");
     const bool rendered =
@@ -83,6 +97,7 @@ int VelmoraRenderFile(LuaState state)
     steps.Mark("RenderFile");
 
     record->hasVideo = RouteVideoToGrabber(record, header);
+    KeepOneSoundStream(record->graphBuilder.Get());
     steps.Mark("grabber");
     if (record->hasVideo) RecordGeometry(record, header);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
@@ -109,7 +124,7 @@ int VelmoraRenderFile(LuaState state)
     // Last: the reports can raise a Lua error, which would skip what follows them.
     if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
     if (risk == MediaFileRisk::kAlphaDecoderFault) HostOf(state)->PrintMessage(kAlphaDecoderFault);
-    if (videoLost) HostOf(state)->PrintMessage(kVideoLost);
+    if (videoLost) HostOf(state)->PrintMessage(AllTakenForPreview(header) ? kVideoTooShort : kVideoLost);
     if (!rendered) HostOf(state)->ReportError(kRenderFailed);
     return 0;
 }

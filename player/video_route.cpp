@@ -27,21 +27,6 @@ struct VideoBranch {
     size_t streamIndex = 0;
 };
 
-// The place of the stream that pin carries among its splitter's outputs,
-// found by climbing through filters with one input and one output.
-size_t StreamIndex(IPin* pin)
-{
-    for (const ComPtr<IPin>& output : UpstreamOutputs(pin)) {
-        const ComPtr<IBaseFilter> filter = PinFilter(output.Get());
-        const std::vector<ComPtr<IPin>> outputs = FilterPins(filter.Get(), PINDIR_OUTPUT);
-        if (outputs.size() == 1 && FilterPins(filter.Get(), PINDIR_INPUT).size() == 1) continue;
-        const auto found = std::find_if(outputs.begin(), outputs.end(),
-                                        [&](const ComPtr<IPin>& each) { return each.Get() == output.Get(); });
-        return static_cast<size_t>(found - outputs.begin());
-    }
-    return 0;
-}
-
 // Every filter that ends a video stream: no outputs, and an input connected
 // with video. Whatever its name, each would open a window of its own.
 std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)

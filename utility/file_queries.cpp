@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "media_types.h"
+#include "folder_listing.h"
 #include "module_entry.h"
 #include "number_convert.h"
 #include "scoped_handle.h"
@@ -22,43 +22,6 @@
 #include "tarnic_functions.h"
 
 namespace {
-
-// What FindMedia gives: the folders and the media files of one folder.
-struct Listing {
-    std::vector<std::string> folders;
-    std::vector<std::string> media;
-};
-
-// Lists the folder the script named; false when it cannot be searched.
-bool ListFolder(const char* text, Listing& listing)
-{
-    wchar_t pattern[kScriptPathCharacters];
-    if (!PathFromScript(text, pattern)) return false;
-    // A folder too long for the pattern would search a cut path: no result.
-    const size_t length = std::wcslen(pattern);
-    if (length + 2 >= kScriptPathCharacters) return false;
-    std::wcscpy(pattern + length, L"\\*");
-
-    WIN32_FIND_DATAW found = {};
-    ScopedFindHandle search(FindFirstFileW(pattern, &found));
-    if (!search.valid()) return false;
-
-    char name[kScriptTextBytes];
-    try {
-        do {
-            if (found.cFileName[0] == L'.') continue;  // ".", ".." and dot-names
-            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
-            TextForScript(found.cFileName, name);
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                listing.folders.push_back(name);
-            else if (HasMediaExtension(name))
-                listing.media.push_back(name);
-        } while (FindNextFileW(search.get(), &found) == 1);
-    } catch (const std::bad_alloc&) {
-        return false;  // a listing cut short would leave out files silently
-    }
-    return true;
-}
 
 // One drive as FindDrives reports it, wide until it is handed over.
 struct DriveFacts {
@@ -120,7 +83,12 @@ bool Exists(const char* text)
 int FindMedia(LuaState state)
 {
     Listing listing;
-    if (!ListFolder(TextArg::Get(state, 1), listing)) return 0;
+    wchar_t folder[kScriptPathCharacters];
+    try {
+        if (!PathFromScript(TextArg::Get(state, 1), folder) || !ListFolder(folder, listing)) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;  // a listing cut short would leave out files silently
+    }
 
     ILuaHostObject* folders = HostOf(state)->CreateTable();
     ILuaHostObject* media = HostOf(state)->CreateTable();

@@ -80,3 +80,16 @@ std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output)
     }
     return outputs;
 }
+
+size_t StreamIndex(IPin* pin)
+{
+    for (const ComPtr<IPin>& output : UpstreamOutputs(pin)) {
+        const ComPtr<IBaseFilter> filter = PinFilter(output.Get());
+        const std::vector<ComPtr<IPin>> outputs = FilterPins(filter.Get(), PINDIR_OUTPUT);
+        if (outputs.size() == 1 && FilterPins(filter.Get(), PINDIR_INPUT).size() == 1) continue;
+        const auto found = std::find_if(outputs.begin(), outputs.end(),
+                                        [&](const ComPtr<IPin>& each) { return each.Get() == output.Get(); });
+        return static_cast<size_t>(found - outputs.begin());
+    }
+    return 0;
+}

@@ -61,3 +61,9 @@ ComPtr<IBaseFilter> PinFilter(IPin* pin);
 // output that feeds its filter's one input, and so on while a filter has
 // exactly one input, connected. Bounded, against a graph that loops.
 std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output);
+
+// The place of the stream that pin carries among its splitter's outputs,
+// found by climbing through filters with one input and one output. Under
+// Wine the splitter offers streams of one kind in an order that changes from
+// run to run (GStreamer sorts them by stream ids it makes at random).
+size_t StreamIndex(IPin* pin);

@@ -264,13 +264,35 @@ uint64_t Field(const uint8_t* bytes, bool wide)
     return wide ? uint64_t(BigEndian(bytes, 4)) << 32 | BigEndian(bytes + 4, 4) : BigEndian(bytes, 4);
 }
 
-// The time scale of a movie or media header ("mvhd", "mdhd": version and
-// flags, two times, then the scale); 0 when it cannot be read.
-uint32_t TimeScale(Walker& walker, const Box& header)
+// The time scale and duration of a movie or media header ("mvhd", "mdhd":
+// version and flags, two times, the scale, then the duration; version 1's
+// times and duration are 64-bit); zeros when it cannot be read.
+struct HeaderTimes {
+    uint32_t scale = 0;
+    uint64_t duration = 0;
+};
+
+HeaderTimes ReadHeaderTimes(Walker& walker, const Box& header)
 {
-    uint8_t bytes[24];
-    if (header.end - header.payload < 24 || !walker.ReadExactly(header.payload, bytes, 24)) return 0;
-    return BigEndian(bytes + (bytes[0] == 1 ? 20 : 12), 4);
+    uint8_t bytes[32];
+    if (header.end - header.payload < 24 || !walker.ReadExactly(header.payload, bytes, 24)) return {};
+    const bool wide = bytes[0] == 1;
+    if (wide && (header.end - header.payload < 32 || !walker.ReadExactly(header.payload + 24, bytes + 24, 8)))
+        return {};
+    return {BigEndian(bytes + (wide ? 20 : 12), 4), Field(bytes + (wide ? 24 : 16), wide)};
+}
+
+// GStreamer's ISO demuxer leaves out a video track shorter than a fifth of
+// the movie, taking it for a preview image (qtdemux_parse_trak: "Track
+// shorter than 20%"), in Wine 8's GStreamer and Wine 10's alike.
+bool DemuxerTakesForPreview(const HeaderTimes& track, const HeaderTimes& movie)
+{
+    if (track.scale == 0 || movie.scale == 0 || track.duration == 0 || movie.duration == 0 ||
+        movie.duration > UINT32_MAX || track.duration > UINT32_MAX)
+        return false;
+    // The demuxer's own test, in whole tenths: track * 10 / movie < 2.
+    const uint64_t movieInTrackScale = uint64_t{track.scale} * movie.duration;
+    return uint64_t{movie.scale} * track.duration * 10 / movieInTrackScale < 2;
 }
 
 // Where the track's presentation starts in its media, by its edit list
@@ -312,9 +334,10 @@ struct TrackScale {
 // One track: its video streams, whether its first sample is missing, where
 // its presentation starts, and its number ("tkhd": version and flags, two
 // times, the number) with its time scale.
-void ReadTrack(Walker& walker, const Box& trak, uint32_t movieScale, MediaHeader* header,
+void ReadTrack(Walker& walker, const Box& trak, const HeaderTimes& movie, MediaHeader* header,
                std::vector<TrackScale>* tracks)
 {
+    const uint32_t movieScale = movie.scale;
     Box mdia, mdhd, minf, stbl, stsd, tkhd;
     if (!FindBox(walker, trak.payload, trak.end, FourCc("mdia"), &mdia)) return;
     const uint32_t handler = HandlerType(walker, mdia);
@@ -324,15 +347,19 @@ void ReadTrack(Walker& walker, const Box& trak, uint32_t movieScale, MediaHeader
         !FindBox(walker, minf.payload, minf.end, FourCc("stbl"), &stbl))
         return;
     if (FirstSampleEnd(walker, stbl) > walker.fileSize) header->cutShort = true;
-    const uint32_t mediaScale =
-        FindBox(walker, mdia.payload, mdia.end, FourCc("mdhd"), &mdhd) ? TimeScale(walker, mdhd) : 0;
+    const HeaderTimes media =
+        FindBox(walker, mdia.payload, mdia.end, FourCc("mdhd"), &mdhd) ? ReadHeaderTimes(walker, mdhd) : HeaderTimes{};
+    const uint32_t mediaScale = media.scale;
     uint8_t id[24];
     if (FindBox(walker, trak.payload, trak.end, FourCc("tkhd"), &tkhd) && tkhd.end - tkhd.payload >= 24 &&
         walker.ReadExactly(tkhd.payload, id, 24))
         tracks->push_back({BigEndian(id + (id[0] == 1 ? 20 : 12), 4), mediaScale});
-    const bool firstVideo = header->videoStreams.empty();
+    const size_t videoBefore = header->videoStreams.size();
+    const bool firstVideo = videoBefore == 0;
     if (handler == FourCc("vide") && FindBox(walker, stbl.payload, stbl.end, FourCc("stsd"), &stsd))
         ReadSampleDescriptions(walker, stsd, TrackTurn(walker, trak), &header->videoStreams);
+    for (size_t i = videoBefore; i < header->videoStreams.size(); i++)
+        header->videoStreams[i].takenForPreview = DemuxerTakesForPreview(media, movie);
     if (firstVideo && !header->videoStreams.empty())
         header->videoEditStart = EditStart(walker, trak, movieScale, mediaScale);
     if (handler == FourCc("soun") && !header->hasSound) {
@@ -465,13 +492,16 @@ MediaHeader ReadIso(Walker& walker)
         return header;
     }
     Box mvhd, mvex, trak;
-    const uint32_t movieScale =
-        FindBox(walker, box.payload, box.end, FourCc("mvhd"), &mvhd) ? TimeScale(walker, mvhd) : 0;
+    HeaderTimes movie =
+        FindBox(walker, box.payload, box.end, FourCc("mvhd"), &mvhd) ? ReadHeaderTimes(walker, mvhd) : HeaderTimes{};
+    // A fragmented file's headers give no whole durations, and the
+    // demuxer's test does not apply.
+    const bool fragmented = FindBox(walker, box.payload, box.end, FourCc("mvex"), &mvex);
+    if (fragmented) movie.duration = 0;
     std::vector<TrackScale> tracks;
     for (uint64_t in = box.payload; ReadBox(walker, in, box.end, &trak); in = trak.end)
-        if (trak.type == FourCc("trak")) ReadTrack(walker, trak, movieScale, &header, &tracks);
-    if (FindBox(walker, box.payload, box.end, FourCc("mvex"), &mvex))
-        header.fragmentedDuration = FragmentedDuration(walker, box, mvex, movieScale, tracks);
+        if (trak.type == FourCc("trak")) ReadTrack(walker, trak, movie, &header, &tracks);
+    if (fragmented) header.fragmentedDuration = FragmentedDuration(walker, box, mvex, movie.scale, tracks);
     return header;
 }
 
@@ -932,4 +962,12 @@ const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_
     for (const VideoStream& stream : header.videoStreams)
         if (stream.width == width && stream.height == (height < 0 ? -height : height)) return &stream;
     return nullptr;
+}
+
+uint64_t LargestPictureArea(const MediaHeader& header)
+{
+    uint64_t largest = 0;
+    for (const VideoStream& stream : header.videoStreams)
+        largest = std::max(largest, uint64_t{stream.width} * stream.height);
+    return largest;
 }

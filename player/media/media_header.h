@@ -46,6 +46,9 @@ struct VideoStream {
     // How the picture is turned to be shown: an ISO track's matrix in its
     // "tkhd" box (quarter turns only). Matroska has no standard field for it.
     Turn turn = Turn::kNone;
+    // An ISO track shorter than a fifth of its movie, which GStreamer's ISO
+    // demuxer (Wine's splitter) takes for a preview image and leaves out.
+    bool takenForPreview = false;
 };
 
 struct MediaHeader {
@@ -90,3 +93,7 @@ bool HasPaddedCodedWidth(const VideoStream& stream);
 // The file's video stream of a picture's size (a negative height counts as
 // its opposite): the first, when several have it; null when none has.
 const VideoStream* StreamOfSize(const MediaHeader& header, int64_t width, int64_t height);
+
+// Pixels in the largest picture of the file's video streams; 0 when the
+// header names none.
+uint64_t LargestPictureArea(const MediaHeader& header);

@@ -527,3 +527,31 @@ TEST(ReadMediaHeader, TellsEditStartsAndFragmentedLengths)
         EXPECT_EQ(header.fragmentedDuration, c.fragmented) << c.name;
     }
 }
+
+// GStreamer's ISO demuxer leaves out a video track shorter than a fifth of
+// the movie: 2 and 10 frames at 25 fps beside 5 s of sound are taken for a
+// preview; 30 frames (1.2 s), the frames alone, and Matroska are not.
+TEST(ReadMediaHeader, TellsVideoTheIsoDemuxerTakesForAPreview)
+{
+    struct Case {
+        const char* name;
+        const char* seconds;
+        bool sound;
+        bool preview;
+    };
+
+    const Case cases[] = {
+        {"preview-2.mp4", "0.08", true, true},  {"preview-10.mp4", "0.4", true, true},
+        {"preview-30.mp4", "1.2", true, false}, {"preview-alone.mp4", "0.08", false, false},
+        {"preview-2.mkv", "0.08", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string("ffmpeg -v error -y -nostdin -f lavfi -i testsrc=s=320x240:r=25:d=") +
+                                    c.seconds + (c.sound ? " -f lavfi -i sine=r=44100:d=5 -c:a aac" : "") +
+                                    " -c:v libx264 " + Folder() + "/" + c.name;
+        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ffmpeg could not make " << c.name;
+        const MediaHeader header = Read(Load(c.name));
+        ASSERT_EQ(header.videoStreams.size(), 1u) << c.name;
+        EXPECT_EQ(header.videoStreams[0].takenForPreview, c.preview) << c.name;
+    }
+}

@@ -126,6 +126,46 @@ cases.running = function()
   players[1]:StopGraph()
 end
 
+-- Pictures of 7680 x 4320, whose decoded frames (47.5 MiB each) GLib
+-- cannot allocate in pieces: a second such player used to pass the checks
+-- and end the process. Each player plays, or is refused with its message,
+-- until one is; the process goes on.
+cases.large_pictures = function()
+  local played, refused = 0, nil
+  local players = {}
+  for round = 1, 4 do
+    local p = t.within(30, "New, round " .. round, Velmora.New)
+    if p then
+      players[#players + 1] = p
+      render(p, "uhd-8k.mp4")
+    end
+    local printed = t.new_messages()
+    if #printed > 0 then
+      only(printed, {p and NO_RENDER or NO_PLAYER}, "round " .. round)
+      refused = round
+      break
+    end
+    assert(p:IsVideo(), "round " .. round .. ": the 8K file has no video")
+    t.within(30, "RunGraph, round " .. round, p.RunGraph, p)
+    printed = t.new_messages()
+    if #printed > 0 then
+      only(printed, {NO_RUN}, "RunGraph, round " .. round)
+      refused = round
+      break
+    end
+    -- Decoding frames is where the space goes.
+    assert(t.wait_for(30, function() return p:GetCurrentPosition() >= 0.5 end),
+           "round " .. round .. ": the 8K player does not play")
+    played = played + 1
+  end
+  print(string.format("%d 8K players played, refused in round %s; %.0f MB mapped", played, tostring(refused),
+                      Host.ProcessStats().virtualSize / MB))
+  assert(refused, "four 8K players played")
+  assert(played >= 1, "not even one 8K player played")
+  for i, p in ipairs(players) do t.within(30, "StopGraph of player " .. i, p.StopGraph, p) end
+  only(t.new_messages(), {}, "the stops")
+end
+
 local case = assert(cases[arg[2]], "no case " .. tostring(arg[2]))
 case()
 print("address_space " .. arg[2] .. ": ok")

@@ -123,30 +123,43 @@ cases.devices = function()
   assert(p:HasFilters() == true and #t.new_reports() == 0)
 end
 
--- A file with two video streams: the larger picture is drawn, the other
--- plays into nothing, and no video renderer (a window of its own) stays in
--- the graph. Each file renders four times: Wine's splitter offers the two
--- streams in an order that changes from run to run.
-cases.two_videos = function()
-  for _, name in ipairs({"two-videos.mkv", "two-videos.avi", "two-videos.mkv", "two-videos.avi",
-                         "two-videos.mkv", "two-videos.avi", "two-videos.mkv", "two-videos.avi"}) do
-    local p = Velmora.New()
-    p:RenderFile(t.path(name))
-    local w, h = p:GetVideoSize()
-    assert(w == 320 and h == 240, name .. ": video size " .. w .. "x" .. h .. ", not the larger stream's")
-    for _, graph in ipairs(Host.Graphs()) do
-      for _, filter in ipairs(graph) do
-        assert(not filter:find("Video Renderer", 1, true), name .. ": " .. filter .. " left in the graph")
+-- Files with several tracks. Two video streams: the larger picture is
+-- drawn, the other plays into nothing, and no video renderer (a window of
+-- its own) stays in the graph. Three sound tracks: one plays, so that the
+-- levels reach what is heard (all three played, and SetVolume reached one).
+-- Each file renders four times: Wine's splitter offers streams of a kind in
+-- an order that changes from run to run.
+local SOUND_RENDERER = "Default DirectSound Device"
+cases.tracks = function()
+  local rows = {{"two-videos.mkv", 1}, {"two-videos.avi", 0}, {"three-sounds.mkv", 1}, {"three-sounds.mp4", 1}}
+  for round = 1, 4 do
+    for _, row in ipairs(rows) do
+      local name, sounds = unpack(row)
+      local p = Velmora.New()
+      p:RenderFile(t.path(name))
+      local w, h = p:GetVideoSize()
+      assert(w == 320 and h == 240, name .. ": video size " .. w .. "x" .. h .. ", not the larger stream's")
+      local renderers, seen = 0, {}
+      for _, graph in ipairs(Host.Graphs()) do
+        for _, filter in ipairs(graph) do
+          assert(not filter:find("Video Renderer", 1, true), name .. ": " .. filter .. " left in the graph")
+          if filter:find(SOUND_RENDERER, 1, true) then renderers = renderers + 1 end
+        end
+        seen[#seen + 1] = table.concat(graph, ", ")
       end
+      assert(renderers == sounds, string.format("%s, round %d: %d sound renderers, expected %d; graphs: %s", name,
+                                                round, renderers, sounds, table.concat(seen, " | ")))
+      p:RunGraph()
+      assert(t.wait_for(5, function()
+        local r, g, b = Surface.Pixel(t.draw(p), 10, 10)
+        return r > 200 and g < 60 and b < 60
+      end), name .. ": the larger stream's red never showed")
+      assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.3 end), name .. " does not play")
+      p:StopGraph()
+      assert(#t.new_messages() == 0 and #t.new_reports() == 0)
+      p = nil
+      collectgarbage("collect")
     end
-    p:RunGraph()
-    assert(t.wait_for(5, function()
-      local r, g, b = Surface.Pixel(t.draw(p), 10, 10)
-      return r > 200 and g < 60 and b < 60
-    end), name .. ": the larger stream's red never showed")
-    assert(t.wait_for(5, function() return p:GetCurrentPosition() > 0.3 end), name .. " does not play")
-    p:StopGraph()
-    assert(#t.new_messages() == 0 and #t.new_reports() == 0)
   end
 end
 
@@ -266,7 +279,7 @@ cases.failed_stop = function()
 end
 
 -- arg[2] names the case to run; all of them without it.
-local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "two_videos", "cut_files",
+local names = arg[2] and {arg[2]} or {"stale", "levels", "kept_levels", "seeks", "devices", "tracks", "cut_files",
                                       "lost_metatable", "raising_finalizers", "no_memory", "failed_stop"}
 for _, name in ipairs(names) do
   assert(cases[name], "no case " .. name)()

@@ -114,6 +114,11 @@ done
 ff -f lavfi -i "$(quadrants 1920 1080 25),format=yuv420p" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p \
    -c:a aac hd.mp4
 
+# A 7680x4320 H.264 + AAC MP4, whose every decoded frame takes 47.5 MiB: a
+# solid colour at 10 fps, so that it stays small (about 100 KiB).
+ff -f lavfi -i "color=c=blue:s=7680x4320:r=10:d=2,format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 \
+   -preset ultrafast -pix_fmt yuv420p -c:a aac uhd-8k.mp4
+
 # Colour as the file states it: four quadrants that tell each matrix and
 # range from the others (lime, dark grey, light grey, brick red, clockwise
 # from the top left), encoded as the name says, by ffmpeg and by GStreamer's
@@ -241,11 +246,27 @@ two_videos() {
 two_videos -f lavfi -i "$(tone 2)" -map 0:v -map 1:v -map 2:a -c:v libx264 -pix_fmt yuv420p -c:a aac two-videos.mkv
 two_videos -map 0:v -map 1:v -c:v mpeg4 two-videos.avi
 
+# Three sound tracks, 220, 440 and 880 Hz, beside a red 320x240 picture.
+for container in mkv mp4; do
+  ff -f lavfi -i "color=c=red:s=320x240:r=25:d=2" -f lavfi -i "sine=f=220:r=44100:d=2" \
+     -f lavfi -i "sine=f=440:r=44100:d=2" -f lavfi -i "sine=f=880:r=44100:d=2" -map 0 -map 1 -map 2 -map 3 \
+     -c:v libx264 -pix_fmt yuv420p -c:a aac "three-sounds.$container"
+done
+
 # Video that no decoder of either Wine's GStreamer takes (the lossless LCL
 # codec), with sound that plays, in the two containers whose splitters differ.
 for container in mkv avi; do
   ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v zlib -c:a libmp3lame "undecodable.$container"
 done
+
+# A short video track beside 5 s of sound: 1, 2, 10 and 30 frames at 25 fps.
+# GStreamer's ISO demuxer leaves out a video track shorter than a fifth of
+# the movie (all but the last).
+for frames in 1 2 10 30; do
+  ff -f lavfi -i "color=c=red:s=320x240:r=25" -frames:v "$frames" -c:v libx264 -pix_fmt yuv420p short-video.mp4
+  ff -i short-video.mp4 -f lavfi -i "$(tone 5)" -c:v copy -c:a aac "short-video-$frames.mp4"
+done
+rm short-video.mp4
 
 # A long clip to play to its end.
 ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" -t 20 -c:v rawvideo -pix_fmt bgr24 long.avi

@@ -3,6 +3,8 @@
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
 local VIDEO_LOST = "Velmora: The file's video cannot be decoded; only its sound plays.\n"
+local VIDEO_TOO_SHORT =
+  "Velmora: The file's video is too short beside its sound for this platform to show it; only its sound plays.\n"
 
 local function filters(index)
   local set = {}
@@ -46,18 +48,24 @@ for _, name in ipairs({"tone.mp3", "tone.ogg", "tone.wav"}) do
   assert(#t.new_messages() == 0, name .. ": a message")
 end
 
--- Video that no decoder takes, beside sound that plays: said once, and the
--- sound plays alone. Wine 8's splitter drops such a stream (the file's
--- header names it); Wine 10's keeps a pin with no type.
-for _, name in ipairs({"undecodable.mkv", "undecodable.avi"}) do
+-- Video the platform does not show, beside sound that plays: said once,
+-- and the sound plays alone. Video that no decoder takes: Wine 8's splitter
+-- drops such a stream (the file's header names it), Wine 10's keeps a pin
+-- with no type. A video track shorter than a fifth of the sound: GStreamer's
+-- ISO demuxer leaves it out as a preview image; 30 frames of 5 s play.
+for _, row in ipairs({{"undecodable.mkv", VIDEO_LOST, 4}, {"undecodable.avi", VIDEO_LOST, 4},
+                      {"short-video-1.mp4", VIDEO_TOO_SHORT, 5}, {"short-video-2.mp4", VIDEO_TOO_SHORT, 5},
+                      {"short-video-10.mp4", VIDEO_TOO_SHORT, 5}, {"short-video-30.mp4", nil, 5}}) do
+  local name, message, duration = unpack(row)
   p:RenderFile(t.path(name))
   local printed = t.new_messages()
-  assert(#printed == 1 and printed[1] == VIDEO_LOST, name .. ": printed " .. tostring(printed[1]))
+  assert(#printed == (message and 1 or 0) and printed[1] == message, name .. ": printed " .. tostring(printed[1]))
   assert(#t.new_reports() == 0, name .. ": reported")
-  assert(p:IsVideo() == false, name .. ": IsVideo true")
+  assert(p:IsVideo() == (message == nil), name .. ": IsVideo " .. tostring(p:IsVideo()))
   local have = filters()
-  assert(have["Default DirectSound Device"] and not have["Grabber"], name .. ": not the sound alone")
-  t.near(p:GetDuration(), 4, 0.1, name .. ": duration")
+  assert(have["Default DirectSound Device"] and (have["Grabber"] or false) == (message == nil),
+         name .. ": not the filters expected")
+  t.near(p:GetDuration(), duration, 0.1, name .. ": duration")
   p:RunGraph()
   assert(t.wait_for(10, function() return p:GetCurrentPosition() > 1 end), name .. ": the sound does not play")
   p:StopGraph()

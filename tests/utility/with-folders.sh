@@ -8,6 +8,8 @@
 #   arg[5]  the letters of Wine's drives, from the prefix's dosdevices
 #   arg[6]  devices that look like files: a FIFO (fifo.mp3) and a symbolic
 #           link to a terminal (ptmx.mp3 -> /dev/ptmx)
+#   arg[7]  Linux names that Win32 reads otherwise, from odd-names.txt
+#   arg[8]  odd-names.txt
 set -eu
 work=$1 script=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,6 +30,20 @@ done
 for size in 16777217 4294967295 4294967296 4294967297 4294967553 5000000000 5000000300; do
   truncate -s "$size" "$work/sizes/$size"
 done
+# Each case of odd-names.txt, a file of its case's number of bytes, or a
+# folder with inside.mp3 of that size.
+mkdir -p "$work/names"
+number=0
+while read -r _ name; do
+  number=$((number + 1))
+  name=$(printf '%b' "$name")
+  if [ "${name%/}" != "$name" ]; then
+    mkdir "$work/names/$name"
+    head -c "$number" /dev/zero > "$work/names/$name/inside.mp3"
+  else
+    head -c "$number" /dev/zero > "$work/names/$name"
+  fi
+done < <(grep -v '^#' "$root/tests/utility/odd-names.txt")
 letters=""
 for device in "$WINEPREFIX"/dosdevices/?:; do
   [ -e "$device" ] || continue
@@ -37,7 +53,8 @@ done
 status=0
 "$root/scripts/run-lua" tarnic "$script" "$(windows_path "$work/scratch")" \
   "$(windows_path "$work/media")" "$(windows_path "$work/many")" "$(windows_path "$work/sizes")" \
-  "${letters^^}" "$(windows_path "$work/devices")" || status=$?
+  "${letters^^}" "$(windows_path "$work/devices")" "$(windows_path "$work/names")" \
+  "$(windows_path "$root/tests/utility/odd-names.txt")" || status=$?
 # Kept after a failure, to look at; otherwise 10,000 files less per test.
 [ "$status" -ne 0 ] || rm -rf "$work"
 exit "$status"
