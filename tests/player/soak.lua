@@ -25,7 +25,8 @@ local function cycle(n)
   assert(p, "New refused in cycle " .. n .. ": " .. table.concat(t.new_messages(), " "))
   local name = files[(n - 1) % #files + 1]
   t.within(30, "RenderFile of " .. name, p.RenderFile, p, t.path(name))
-  assert(p:HasFilters(), "cycle " .. n .. ": " .. name .. " did not render: " .. table.concat(t.new_reports(), " "))
+  assert(p:HasFilters(), "cycle " .. n .. ": " .. name .. " did not render: " ..
+         table.concat(t.new_messages(), " ") .. table.concat(t.new_reports(), " "))
   t.within(30, "RunGraph of " .. name, p.RunGraph, p)
   Host.Sleep(50)
   p:RenderVideo(0, 0, 64, 64)
