@@ -19,19 +19,11 @@ struct SoundBranch {
 std::vector<SoundBranch> FindSoundRenderers(IGraphBuilder* graph)
 {
     std::vector<SoundBranch> branches;
-    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
-        if (!FilterPins(filter.Get(), PINDIR_OUTPUT).empty()) continue;
-        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
-            ScopedMediaType type;
-            ComPtr<IPin> upstream;
-            // VFW_E_NOT_CONNECTED: an input left unconnected carries nothing.
-            if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Audio ||
-                FAILED(input->ConnectedTo(&upstream)))
-                continue;
-            branches.push_back({filter, input, upstream});
-            break;
-        }
-    }
+    ForEachStreamEnd(graph, MEDIATYPE_Audio,
+                     [&](const ComPtr<IBaseFilter>& filter, const ComPtr<IPin>& input, const ComPtr<IPin>& upstream,
+                         const AM_MEDIA_TYPE&) {
+                         branches.push_back({filter, input, upstream});
+                     });
     // Only where there is a choice: each walk upstream queries every pin up
     // to the file's reader.
     if (branches.size() < 2) return branches;

@@ -32,21 +32,14 @@ struct VideoBranch {
 std::vector<VideoBranch> FindVideoRenderers(IGraphBuilder* graph)
 {
     std::vector<VideoBranch> branches;
-    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
-        if (!FilterPins(filter.Get(), PINDIR_OUTPUT).empty()) continue;
-        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
-            ScopedMediaType type;
-            ComPtr<IPin> upstream;
-            // VFW_E_NOT_CONNECTED: an input left unconnected carries nothing.
-            if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != MEDIATYPE_Video ||
-                FAILED(input->ConnectedTo(&upstream)))
-                continue;
-            const BITMAPINFOHEADER* header = PictureHeader(type.get());
-            const int64_t area = header ? std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight}) : 0;
-            branches.push_back({filter, upstream, area, StreamIndex(upstream.Get())});
-            break;
-        }
-    }
+    ForEachStreamEnd(graph, MEDIATYPE_Video,
+                     [&](const ComPtr<IBaseFilter>& filter, const ComPtr<IPin>&, const ComPtr<IPin>& upstream,
+                         const AM_MEDIA_TYPE& type) {
+                         const BITMAPINFOHEADER* header = PictureHeader(type);
+                         const int64_t area =
+                             header ? std::abs(int64_t{header->biWidth}) * std::abs(int64_t{header->biHeight}) : 0;
+                         branches.push_back({filter, upstream, area, StreamIndex(upstream.Get())});
+                     });
     // The stream to draw first: the largest picture (the film, not a
     // thumbnail or cover beside it), then the splitter's order. The order
     // alone cannot decide: Wine's GStreamer splitter numbers its streams as

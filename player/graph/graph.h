@@ -67,3 +67,24 @@ std::vector<ComPtr<IPin>> UpstreamOutputs(IPin* output);
 // Wine the splitter offers streams of one kind in an order that changes from
 // run to run (GStreamer sorts them by stream ids it makes at random).
 size_t StreamIndex(IPin* pin);
+
+// Calls end(filter, input, upstream, type) for every filter that ends a
+// stream of majorType in the graph: a filter without outputs whose first
+// input connected with that type carries it, with the pin feeding it.
+template <typename End>
+void ForEachStreamEnd(IGraphBuilder* graph, const GUID& majorType, End end)
+{
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        if (!FilterPins(filter.Get(), PINDIR_OUTPUT).empty()) continue;
+        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
+            ScopedMediaType type;
+            ComPtr<IPin> upstream;
+            // VFW_E_NOT_CONNECTED: an input left unconnected carries nothing.
+            if (FAILED(input->ConnectionMediaType(type.Receive())) || type.get().majortype != majorType ||
+                FAILED(input->ConnectedTo(&upstream)))
+                continue;
+            end(filter, input, upstream, type.get());
+            break;
+        }
+    }
+}
