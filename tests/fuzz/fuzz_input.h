@@ -30,9 +30,12 @@ inline MediaHeader ReadHeaderOf(const uint8_t* data, size_t size)
 // What the player does with a header once read: the checks before the
 // graph opens the file, and the streams found by the size of a picture the
 // graph gives, shown in their shape with their colour. Also checks what
-// every header keeps to: a pixel aspect is both terms or neither.
+// every header keeps to: edit starts within their bounds, and a pixel
+// aspect of both terms or neither.
 inline void UseHeader(const MediaHeader& header)
 {
+    for (const int64_t start : {header.videoEditStart, header.soundEditStart})
+        if (start < -kLongestEditStart || start > kLongestEditStart) std::abort();
     for (const VideoStream& stream : header.videoStreams) {
         if ((stream.aspectX == 0) != (stream.aspectY == 0)) std::abort();
         HasPaddedCodedWidth(stream);
