@@ -80,6 +80,171 @@ for name in ("hevc.hevc", "hevc-lists.hevc"):
 for name in ("mpeg4.m4v", "mpeg4-8-9.m4v"):
     write("parameter_sets", name.split(".")[0] + "-vol", bytes([MPEG4]) + read(name)[:256])
 
+
+
+# Parameter sets with what the encoders above never write: explicit scaling
+# lists, picture order type 1, HEVC sub-layers, PCM, predicted and long-term
+# reference picture sets, an extended sample aspect (64:45) with a colour
+# description; an MPEG-4 part 2 layer header with an extended aspect.
+class Bits:
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, count):
+        self.bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+
+    def ue(self, value):
+        value += 1
+        self.put(0, value.bit_length() - 1)
+        self.put(value, value.bit_length())
+
+    def se(self, value):
+        self.ue(2 * value - 1 if value > 0 else -2 * value)
+
+    def usability(self):
+        self.put(1, 1)  # aspect_ratio_info_present_flag
+        self.put(255, 8)
+        self.put(64, 16)
+        self.put(45, 16)
+        self.put(0b11, 2)  # overscan present, appropriate
+        self.put(1, 1)  # video_signal_type_present_flag
+        self.put(5, 3)
+        self.put(1, 1)  # full range
+        self.put(1, 1)  # colour_description_present_flag
+        self.put(0x0101, 16)
+        self.put(1, 8)  # BT.709
+
+    def rbsp(self):
+        bits = self.bits + [1] + [0] * ((7 - len(self.bits)) % 8)
+        raw = bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+        # Emulation prevention: no two zero bytes before a byte up to 3.
+        out, zeros = bytearray(), 0
+        for byte in raw:
+            if zeros >= 2 and byte <= 3:
+                out.append(3)
+                zeros = 0
+            out.append(byte)
+            zeros = zeros + 1 if byte == 0 else 0
+        return bytes(out)
+
+
+h264 = Bits()
+h264.put(244, 8)  # High 4:4:4 Predictive: the chroma fields follow
+h264.put(0, 8)
+h264.put(30, 8)
+h264.ue(0)
+h264.ue(3)  # chroma_format_idc
+h264.put(0, 1)  # separate_colour_plane_flag
+h264.ue(0)
+h264.ue(0)
+h264.put(0, 1)
+h264.put(1, 1)  # seq_scaling_matrix_present_flag: twelve lists
+for i in range(12):
+    h264.put(1 if i in (0, 6) else 0, 1)
+    if i == 0:
+        for _ in range(16):
+            h264.se(0)
+    if i == 6:
+        h264.se(-8)  # next 0: the rest of the list repeats
+h264.ue(0)
+h264.ue(1)  # pic_order_cnt_type 1
+h264.put(0, 1)
+h264.se(-1)
+h264.se(1)
+h264.ue(2)
+h264.se(1)
+h264.se(2)
+h264.ue(1)
+h264.put(0, 1)
+h264.ue(10)  # 176 wide
+h264.ue(8)  # 144 high
+h264.put(1, 1)  # frame_mbs_only_flag
+h264.put(1, 1)
+h264.put(1, 1)  # frame_cropping_flag
+for edge in (0, 1, 0, 1):
+    h264.ue(edge)
+h264.put(1, 1)  # vui_parameters_present_flag
+h264.usability()
+crafted_h264 = b"\x67" + h264.rbsp()
+write("parameter_sets", "crafted-h264-sps", bytes([SPS]) + crafted_h264)
+write("parameter_sets", "crafted-h264-avcC",
+      bytes([AVC_CONFIG]) + b"\x01\xf4\x00\x1e\xff\xe1" + struct.pack(">H", len(crafted_h264)) + crafted_h264)
+
+hevc = Bits()
+hevc.put(0, 4)
+hevc.put(2, 3)  # sps_max_sub_layers_minus1
+hevc.put(1, 1)
+hevc.put(0, 96)
+hevc.put(0b1111, 4)  # each sub-layer's profile and level present
+hevc.put(0, 12)
+hevc.put(0, 2 * 96)
+hevc.ue(0)
+hevc.ue(3)  # chroma_format_idc
+hevc.put(0, 1)
+hevc.ue(176)
+hevc.ue(144)
+hevc.put(1, 1)  # conformance_window_flag
+for edge in (0, 1, 0, 1):
+    hevc.ue(edge)
+hevc.ue(0)
+hevc.ue(0)
+hevc.ue(4)  # 8 bits of picture order
+hevc.put(1, 1)  # sps_sub_layer_ordering_info_present_flag
+for _ in range(9):
+    hevc.ue(1)
+for value in (0, 1, 0, 1, 0, 0):
+    hevc.ue(value)
+hevc.put(0b11, 2)  # scaling lists enabled, their data present
+for size_id in range(4):
+    for matrix_id in range(0, 6, 3 if size_id == 3 else 1):
+        explicit = matrix_id == 0 and size_id in (0, 2)
+        hevc.put(1 if explicit else 0, 1)
+        if not explicit:
+            hevc.ue(0)
+            continue
+        if size_id > 1:
+            hevc.se(8)
+        for _ in range(16 if size_id == 0 else 64):
+            hevc.se(1)
+hevc.put(0, 2)
+hevc.put(1, 1)  # pcm_enabled_flag
+hevc.put(0x77, 8)
+hevc.ue(0)
+hevc.ue(0)
+hevc.put(0, 1)
+hevc.ue(2)  # two short-term reference picture sets
+hevc.ue(1)  # the first: one before, one after
+hevc.ue(1)
+hevc.ue(0)
+hevc.put(1, 1)
+hevc.ue(0)
+hevc.put(1, 1)
+hevc.put(1, 1)  # the second, predicted from the first
+hevc.put(0, 1)
+hevc.ue(0)
+hevc.put(1, 1)
+hevc.put(0b01, 2)
+hevc.put(0b00, 2)
+hevc.put(1, 1)  # long_term_ref_pics_present_flag
+hevc.ue(1)
+hevc.put(0, 9)
+hevc.put(0, 2)
+hevc.put(1, 1)  # vui_parameters_present_flag
+hevc.usability()
+crafted_hevc = b"\x42\x01" + hevc.rbsp()
+write("parameter_sets", "crafted-hevc-sps", bytes([HEVC_SPS]) + crafted_hevc)
+write("parameter_sets", "crafted-hevc-hvcC", bytes([HEVC_CONFIG]) + b"\x01" + b"\0" * 21 + b"\x01" +
+      b"\x21" + struct.pack(">HH", 1, len(crafted_hevc)) + crafted_hevc)
+
+vol = Bits()
+vol.put(0, 9)
+vol.put(1, 1)  # is_object_layer_identifier
+vol.put(0, 7)
+vol.put(15, 4)  # aspect_ratio_info: extended
+vol.put(64, 8)
+vol.put(45, 8)
+write("parameter_sets", "crafted-mpeg4-vol", bytes([MPEG4]) + b"\0\0\x01\x20" + vol.rbsp())
+
 # Decoder configurations and colour boxes as ISO files carry them.
 colours = 0
 for name in sorted(os.listdir(work)):
