@@ -6,15 +6,17 @@
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local kind = assert(arg[2], "arg[2] (a format) missing")
 
--- Where Wine's RenderFile can wait for ever, on both Wines: Matroska files
--- cut short, like the headers-only one of the README. The player does not
--- see them coming. Cut inside its first cluster (whole headers, not the
--- first block) it hung every time; cut inside its tracks (the WebM's Vorbis
--- headers) it was refused in 4 runs alone and hung in 2 beside the other
--- Wine's tests.
+-- Where Wine's RenderFile can wait for ever, on both Wines: Matroska and
+-- AVI files cut short, like the headers-only Matroska file of the README.
+-- The player does not see them coming. The MKV, cut inside its first
+-- cluster (whole headers, not the first block), hung every time; the WebM,
+-- cut inside its tracks (its Vorbis headers), and the AVI, cut inside its
+-- headers (no media list), were refused at once in most runs and hung in
+-- some (WebM 2 of 6, AVI 2 of 8), when the other Wine's tests ran beside.
 local HANGS = {
   ["damaged-cut-header.mkv"] = "RenderFile never returns (Wine's parser waits for the streams' formats)",
   ["damaged-cut-header.webm"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
+  ["damaged-cut-header.avi"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
 }
 
 local function play(name)
