@@ -3,8 +3,6 @@
 #include <dshow.h>
 #include <dvdmedia.h>
 
-#include <climits>
-
 #include "graph/graph.h"
 #include "graph/graph_colour.h"
 #include "graph/video_types.h"
@@ -45,16 +43,8 @@ void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWO
 {
     const int32_t width = record->frame->videoWidth, height = record->frame->videoHeight;
     const VideoStream* stream = StreamOfSize(header, width, height);
-    uint64_t aspectX = 0, aspectY = 0;
-    if (pictureX && pictureY) {
-        aspectX = uint64_t{pictureX} * uint32_t(height);
-        aspectY = uint64_t{pictureY} * uint32_t(width);
-    } else if (stream) {
-        aspectX = stream->aspectX;
-        aspectY = stream->aspectY;
-    }
-    const Aspect aspect = ReducedAspect(aspectX, aspectY);
-    record->frame->videoShown = ShownSizeOf(width, height, aspect.x, aspect.y);
+    const Aspect pixels = stream ? Aspect{stream->aspectX, stream->aspectY} : Aspect{0, 0};
+    record->frame->videoShown = ShownSizeBy(width, height, {pictureX, pictureY}, pixels);
     record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
 }
 
@@ -83,20 +73,17 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
     CLockGuard lock(&record->frame->frameLock);
     if (info) {
         const BITMAPINFOHEADER& header = *info;
+        const DibRows rows = RowsOfDibHeight(header.biHeight);
         const YuvSubtype* yuv = FindYuvSubtype(format.subtype);
         record->frame->videoYuv = yuv != nullptr;
         record->frame->videoAlpha = format.subtype == MEDIASUBTYPE_ARGB32;
         if (yuv) {
             record->frame->yuvFormat = yuv->format;
-            record->frame->yuvColour = ChosenColour(stated, header.biHeight < 0 ? -header.biHeight : header.biHeight);
+            record->frame->yuvColour = ChosenColour(stated, rows.height);
         }
         record->frame->videoWidth = header.biWidth;
-        // A negative height is a top-down DIB; the lowest LONG has no
-        // positive height and leaves the frame undrawn.
-        record->frame->videoTopDown = header.biHeight < 0;
-        record->frame->videoHeight = header.biHeight == LONG_MIN ? 0
-                                     : header.biHeight < 0       ? -header.biHeight
-                                                                 : header.biHeight;
+        record->frame->videoTopDown = rows.topDown;
+        record->frame->videoHeight = rows.height;
         record->frame->bytesPerPixel = header.biBitCount / 8;
         RecordShape(record, fileHeader, pictureX, pictureY);
     }

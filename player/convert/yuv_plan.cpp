@@ -53,7 +53,9 @@ bool YuvLayoutOf(YuvFormat format, int32_t width, int32_t height, int32_t length
     const int64_t w = width, h = height;
     if (!PaddedYuvLayout(format, w, h, layout)) return false;
     if (layout.bytes == length) return true;
-    if (w % 2 != 0 || h % 2 != 0) return false;
+    // A tight layout is no smaller than its luma plane; past the length,
+    // its size (up to 3 * 2^62 bytes) need not be worked out.
+    if (w % 2 != 0 || h % 2 != 0 || w * h > length) return false;
     // Tight planes: luma rows width bytes apart, chroma rows half that.
     switch (format) {
         case YuvFormat::kI420:

@@ -258,6 +258,15 @@ int64_t ReferenceTime(int64_t ticks, uint32_t scale)
     return seconds * kPerSecond + (ticks % scale) * kPerSecond / scale;
 }
 
+// a + b, held at the ends of 64 bits rather than wrapping around: sums of a
+// damaged file's durations can be as large as its fields allow.
+int64_t SaturatedAdd(int64_t a, int64_t b)
+{
+    int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 // A field of 32 bits, or of 64 in a box of version 1.
 uint64_t Field(const uint8_t* bytes, bool wide)
 {
@@ -318,8 +327,13 @@ int64_t EditStart(Walker& walker, const Box& trak, uint32_t movieScale, uint32_t
         const int64_t duration = int64_t(Field(bytes, wide) & INT64_MAX);
         const uint64_t time = Field(bytes + (wide ? 8 : 4), wide);
         const int64_t mediaTime = wide ? int64_t(time) : int64_t(int32_t(uint32_t(time)));
-        if (mediaTime != -1) return ReferenceTime(mediaTime, mediaScale) - ReferenceTime(empty, movieScale);
-        empty += duration;
+        if (mediaTime != -1) {
+            // Both terms lie within +-INT64_MAX, so their difference is
+            // held before it is taken.
+            const int64_t start = SaturatedAdd(ReferenceTime(mediaTime, mediaScale), -ReferenceTime(empty, movieScale));
+            return std::clamp(start, -kLongestEditStart, kLongestEditStart);
+        }
+        empty = SaturatedAdd(empty, duration);
     }
     return 0;
 }
@@ -418,7 +432,7 @@ bool FragmentEnd(Walker& walker, const Box& traf, const std::vector<TrackScale>&
         // Every sample's fields lie inside the run.
         if (sample > trun.end || (fields && count > (trun.end - sample) / fields)) return false;
         if (!fields) {
-            decode += int64_t(std::min<uint64_t>(uint64_t(count) * defaultDuration, INT64_MAX >> 2));
+            decode = SaturatedAdd(decode, int64_t(std::min<uint64_t>(uint64_t(count) * defaultDuration, INT64_MAX)));
             latest = std::max(latest, decode);
             continue;
         }
@@ -428,8 +442,9 @@ bool FragmentEnd(Walker& walker, const Box& traf, const std::vector<TrackScale>&
             const uint32_t duration = flags & kDurations ? BigEndian(field, 4) : defaultDuration;
             field += (flags & kDurations ? 4 : 0) + (flags & kSizes ? 4 : 0) + (flags & kFlags ? 4 : 0);
             const uint32_t offset = flags & kCompositionOffsets ? BigEndian(field, 4) : 0;
-            latest = std::max(latest, decode + (signedOffsets ? int64_t(int32_t(offset)) : int64_t(offset)) + duration);
-            decode += duration;
+            const int64_t shown = SaturatedAdd(decode, signedOffsets ? int64_t(int32_t(offset)) : int64_t(offset));
+            latest = std::max(latest, SaturatedAdd(shown, duration));
+            decode = SaturatedAdd(decode, duration);
         }
     }
     *end = latest;

@@ -51,6 +51,11 @@ struct VideoStream {
     bool takenForPreview = false;
 };
 
+// The longest an edit start can say, about 7,300 years either way: beyond
+// any real file, and far enough inside 64 bits that the player can add it
+// to the file's times.
+constexpr int64_t kLongestEditStart = int64_t{1} << 61;
+
 struct MediaHeader {
     // The video streams of an ISO media file (MP4, MOV, M4V, 3GP), a
     // Matroska file (MKV, WebM) or an AVI file, in the file's order; the one
@@ -67,7 +72,7 @@ struct MediaHeader {
     // ISO files: how far into its media the first video and the first sound
     // track begin to be presented, by their edit lists, in units of 100 ns:
     // the first edit's media time less the empty edits before it. 0 for a
-    // track without an edit list.
+    // track without an edit list. Held within kLongestEditStart either way.
     int64_t videoEditStart = 0;
     int64_t soundEditStart = 0;
     bool hasSound = false;

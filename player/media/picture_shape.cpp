@@ -45,6 +45,12 @@ void SwapRows(uint8_t* dest, int32_t side, int64_t a, int64_t b, int64_t width)
 
 }  // namespace
 
+DibRows RowsOfDibHeight(int32_t height)
+{
+    if (height == INT32_MIN) return {0, true};
+    return {height < 0 ? -height : height, height < 0};
+}
+
 Aspect ReducedAspect(uint64_t ratioX, uint64_t ratioY)
 {
     const uint64_t divisor = std::gcd(ratioX, ratioY);
@@ -62,6 +68,17 @@ ShownSize ShownSizeOf(int32_t width, int32_t height, uint32_t aspectX, uint32_t 
     const uint64_t shown = (uint64_t(width) * x + y / 2) / y;
     if (shown > INT32_MAX) return {width, height};
     return {shown < 1 ? 1 : int32_t(shown), height};
+}
+
+ShownSize ShownSizeBy(int32_t width, int32_t height, Aspect picture, Aspect pixels)
+{
+    uint64_t x = pixels.x, y = pixels.y;
+    if (picture.x && picture.y) {
+        x = uint64_t{picture.x} * uint32_t(height);
+        y = uint64_t{picture.y} * uint32_t(width);
+    }
+    const Aspect aspect = ReducedAspect(x, y);
+    return ShownSizeOf(width, height, aspect.x, aspect.y);
 }
 
 ShownSize Turned(ShownSize size, Turn turn)

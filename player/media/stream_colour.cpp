@@ -130,7 +130,9 @@ void SkipH264ScalingList(BitReader& bits, int size)
 {
     int last = 8, next = 8;
     for (int j = 0; j < size && !bits.failed(); j++) {
-        if (next != 0) next = (last + bits.Signed() + 256) % 256;
+        // delta_scale is -128 to 127; a damaged one, up to 32 bits, is
+        // taken modulo 256 as well, without overflow.
+        if (next != 0) next = int(((last + int64_t{bits.Signed()}) % 256 + 256) % 256);
         last = next == 0 ? last : next;
     }
 }

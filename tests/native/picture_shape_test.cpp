@@ -40,6 +40,50 @@ TEST(ShownSizeOf, KeepsTheHeightAndScalesTheWidth)
     }
 }
 
+TEST(ShownSizeBy, TheGraphsPictureAspectBeforeTheHeadersPixels)
+{
+    struct Case {
+        int32_t w, h;
+        Aspect picture, pixels;
+        ShownSize shown;
+    };
+
+    const Case cases[] = {
+        {720, 576, {16, 9}, {0, 0}, {1024, 576}},   // the graph's 16:9
+        {720, 576, {16, 9}, {1, 1}, {1024, 576}},   // stands before the header's
+        {720, 576, {0, 0}, {64, 45}, {1024, 576}},  // the header's alone
+        {720, 576, {16, 0}, {16, 15}, {768, 576}},  // half a picture aspect is none
+        {640, 480, {0, 0}, {0, 0}, {640, 480}},
+        // A damaged media type, a negative width or a zero height: its own size.
+        {-2, 480, {4, 3}, {0, 0}, {-2, 480}},
+        {640, 0, {4, 3}, {0, 0}, {640, 0}},
+    };
+    for (const Case& c : cases) {
+        const ShownSize shown = ShownSizeBy(c.w, c.h, c.picture, c.pixels);
+        EXPECT_EQ(shown.width, c.shown.width) << c.w << "x" << c.h << " " << c.picture.x << ":" << c.picture.y;
+        EXPECT_EQ(shown.height, c.shown.height) << c.w << "x" << c.h << " " << c.picture.x << ":" << c.picture.y;
+    }
+}
+
+TEST(RowsOfDibHeight, NegativeIsTopDown)
+{
+    const struct {
+        int32_t height;
+        DibRows rows;
+    } cases[] = {{480, {480, false}},
+                 {-480, {480, true}},
+                 {0, {0, false}},
+                 {INT32_MAX, {INT32_MAX, false}},
+                 {-INT32_MAX, {INT32_MAX, true}},
+                 {INT32_MIN, {0, true}}};
+
+    for (const auto& c : cases) {
+        const DibRows rows = RowsOfDibHeight(c.height);
+        EXPECT_EQ(rows.height, c.rows.height) << c.height;
+        EXPECT_EQ(rows.topDown, c.rows.topDown) << c.height;
+    }
+}
+
 TEST(Turned, QuarterTurnsSwapTheSides)
 {
     for (const Turn turn : {Turn::kNone, Turn::kQuarter, Turn::kHalf, Turn::kThreeQuarters}) {

@@ -293,4 +293,31 @@ cp quadrants-322x240.avi "café.avi"
 mkfifo fifo.mp4
 ln -s /dev/ptmx ptmx.mp4
 
+# Damaged copies of a file of each format, as a corrupted or crafted file
+# reaches a player: bits flipped in its headers (two ways), a run from its
+# middle written over its headers, its headers written again in its middle,
+# and cut inside its headers and halfway (damaged.lua plays them).
+python3 - <<'PY'
+import random
+sources = {"mp4": "indexed.mp4", "mov": "colour-hd709.mov", "mkv": "clip.mkv", "webm": "clip.webm",
+           "avi": "clip.avi", "flv": "size-720x480.flv", "ts": "clip.ts"}
+for kind, name in sources.items():
+    data = open(name, "rb").read()
+    r = random.Random(name)
+    head = min(len(data) // 2, 4096)
+    copies = {}
+    for i in (1, 2):
+        flipped = bytearray(data)
+        for _ in range(24):
+            flipped[r.randrange(head)] ^= 1 << r.randrange(8)
+        copies["flipped-%d" % i] = bytes(flipped)
+    at = r.randrange(head - 512)
+    copies["spliced"] = data[:at] + data[len(data) // 2:len(data) // 2 + 512] + data[at + 512:]
+    copies["inserted"] = data[:len(data) // 2] + data[:1024] + data[len(data) // 2:]
+    copies["cut-header"] = data[:1500]
+    copies["cut-half"] = data[:len(data) // 2]
+    for damage, bytes_ in copies.items():
+        open("damaged-%s.%s" % (damage, kind), "wb").write(bytes_)
+PY
+
 echo "$stamp" > .complete
