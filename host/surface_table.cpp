@@ -131,11 +131,10 @@ int SurfaceTextures(lua_State* L)
 
 void RegisterSurfaceTable(lua_State* L)
 {
-    const luaL_Reg functions[] = {
-        {"Draws", Guarded<SurfaceDraws>},       {"DrawCount", Guarded<SurfaceDrawCount>},
-        {"Uploads", Guarded<SurfaceUploads>},   {"Pixel", Guarded<SurfacePixel>},
-        {"Textures", Guarded<SurfaceTextures>}, {"Invalidate", Guarded<SurfaceInvalidate>},
-        {"SavePNG", Guarded<SurfaceSavePng>},   {nullptr, nullptr}};
+    const luaL_Reg functions[] = {{"Draws", Guarded<SurfaceDraws>},       {"DrawCount", Guarded<SurfaceDrawCount>},
+                                  {"Uploads", Guarded<SurfaceUploads>},   {"Pixel", Guarded<SurfacePixel>},
+                                  {"Textures", Guarded<SurfaceTextures>}, {"Invalidate", Guarded<SurfaceInvalidate>},
+                                  {"SavePNG", Guarded<SurfaceSavePng>},   {nullptr, nullptr}};
     luaL_register(L, "Surface", functions);
     lua_pop(L, 1);
 }
