@@ -39,7 +39,7 @@ local function play(name)
   p = nil
   t.within(30, "collecting the player of " .. name, collectgarbage, "collect")
   t.within(30, "collecting the player of " .. name, collectgarbage, "collect")
-  assert(#Host.Graphs() == 0, name .. ": " .. #Host.Graphs() .. " graphs left alive")
+  t.only_pooled_graphs(name)
   print("damaged: " .. name .. (rendered and " rendered and played" or " refused"))
 end
 
