@@ -17,6 +17,7 @@ local HANGS = {
   ["damaged-cut-header.mkv"] = "RenderFile never returns (Wine's parser waits for the streams' formats)",
   ["damaged-cut-header.webm"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
   ["damaged-cut-header.avi"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
+  ["damaged-flipped-2.mp4"] = "RenderFile hung on Wine 10 in 1 run of 5 (not yet traced)",
 }
 
 local function play(name)
