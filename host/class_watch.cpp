@@ -59,8 +59,8 @@ CLock& GraphsLock()
 
 const IID* g_refusedInterface = nullptr;
 
-// Set and read on the scripting thread, which is the one that drives graphs.
-bool g_failStops = false;
+// Set on the scripting thread, read on the threads that drive graphs.
+volatile LONG g_failStops = 0;
 
 // The graph's IMediaControl as the module gets it: every call goes to the
 // real graph's own, but Stop fails, stopping nothing, while stops are failed.
@@ -98,7 +98,10 @@ public:
 
     STDMETHODIMP Pause() override { return Real()->Pause(); }
 
-    STDMETHODIMP Stop() override { return g_failStops ? E_FAIL : Real()->Stop(); }
+    STDMETHODIMP Stop() override
+    {
+        return InterlockedCompareExchange(&g_failStops, 0, 0) ? E_FAIL : Real()->Stop();
+    }
 
     STDMETHODIMP StopWhenReady() override { return Real()->StopWhenReady(); }
 
@@ -237,8 +240,67 @@ private:
     bool isGraph_;
 };
 
-// One per class registered; revoking one releases its factory.
+// One per class registered on the calling thread; revoking one releases its
+// factory.
 std::vector<DWORD> g_cookies;
+
+// The factories, registered again in the multithreaded apartment, where a
+// module may make its graphs on threads of its own: a registration holds in
+// its apartment only. A thread of the host's stays in that apartment, and so
+// keeps it, until watching stops.
+struct MtaRegistrar {
+    std::vector<std::pair<const CLSID*, ComPtr<IClassFactory>>> factories;
+    HANDLE registered = nullptr;
+    HANDLE stop = nullptr;
+    HANDLE thread = nullptr;
+    bool failed = false;
+};
+MtaRegistrar g_mta;
+
+DWORD WINAPI RegisterInMta(void*)
+{
+    std::vector<DWORD> cookies;
+    const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    for (const auto& entry : g_mta.factories) {
+        DWORD cookie = 0;
+        if (!entered || FAILED(CoRegisterClassObject(*entry.first, entry.second.Get(), CLSCTX_INPROC_SERVER,
+                                                     REGCLS_MULTIPLEUSE, &cookie)))
+            g_mta.failed = true;
+        else
+            cookies.push_back(cookie);
+    }
+    // COM holds the factories now: nothing of DirectShow's is left for the
+    // host's own exit to let go of.
+    g_mta.factories.clear();
+    SetEvent(g_mta.registered);
+    WaitForSingleObject(g_mta.stop, INFINITE);
+    for (DWORD cookie : cookies) CoRevokeClassObject(cookie);
+    if (entered) CoUninitialize();
+    return 0;
+}
+
+bool StartMtaRegistrar()
+{
+    g_mta.registered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_mta.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_mta.thread = g_mta.registered && g_mta.stop ? CreateThread(nullptr, 0, RegisterInMta, nullptr, 0, nullptr)
+                                                  : nullptr;
+    if (!g_mta.thread) return false;
+    WaitForSingleObject(g_mta.registered, INFINITE);
+    return !g_mta.failed;
+}
+
+void StopMtaRegistrar()
+{
+    if (g_mta.thread) {
+        SetEvent(g_mta.stop);
+        WaitForSingleObject(g_mta.thread, INFINITE);
+        CloseHandle(g_mta.thread);
+    }
+    if (g_mta.registered) CloseHandle(g_mta.registered);
+    if (g_mta.stop) CloseHandle(g_mta.stop);
+    g_mta = MtaRegistrar();
+}
 
 }  // namespace
 
@@ -276,9 +338,15 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
             return false;
         }
         g_cookies.push_back(cookie);
+        g_mta.factories.emplace_back(watched.clsid, factory);
     }
     if (!knownClass) {
         problem = "unknown class " + settings.refusedClass;
+        StopWatching();
+        return false;
+    }
+    if (!StartMtaRegistrar()) {
+        problem = "cannot register the classes in the multithreaded apartment";
         StopWatching();
         return false;
     }
@@ -287,6 +355,7 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
 
 void StopWatching()
 {
+    StopMtaRegistrar();
     for (DWORD cookie : g_cookies) CoRevokeClassObject(cookie);
     g_cookies.clear();
 }
@@ -298,7 +367,7 @@ int WatchedObjects()
 
 void FailStops(bool fail)
 {
-    g_failStops = fail;
+    InterlockedExchange(&g_failStops, fail ? 1 : 0);
 }
 
 std::vector<ComPtr<IFilterGraph>> LiveGraphs()

@@ -26,7 +26,7 @@ void StopWatching();
 int WatchedObjects();
 
 // While set, the watched graphs' IMediaControl::Stop fails and stops
-// nothing. Scripting thread only.
+// nothing. Set on the scripting thread; the stops may come from any.
 void FailStops(bool fail);
 
 // Each filter graph manager still alive, oldest first; null for one that

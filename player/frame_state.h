@@ -20,20 +20,21 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // still exists.
 //
 // Threads. The callback runs on DirectShow's streaming thread while the
-// graph is paused or running; everything else on the host's scripting
-// thread. frameLock guards:
+// graph is paused or running; the player's worker (graph_worker.h) changes
+// the geometry and the segment; the host's scripting thread draws the buffer
+// and reads the position. frameLock guards:
 //   - frameBuffer, its pixels written by the callback and uploaded by
 //     RenderVideo; emptied by the record's collector, after which the
 //     callback skips every frame;
 //   - frameTime and frameTimeKnown, noted by the callback with each frame
-//     and reset by every seek, and framesHeld, set by the scripting thread
-//     while it stops the graph;
+//     and reset by every seek with segmentStart and frameOffset, and
+//     framesHeld, set by the worker while it stops the graph;
 //   - frameCount, raised by the callback after each frame it wrote (read
 //     without the lock by RenderVideo, to skip the lock and the upload when
 //     no frame came since the last one);
-//   - the geometry, written by RenderFile (under the lock, since a Stop that
-//     failed may leave the graph streaming) and read by the callback. The
-//     scripting thread reads it without the lock: it is its only writer.
+//   - the geometry, written by the worker's load (under the lock, since a
+//     Stop that failed may leave the graph streaming) and read by the
+//     callback.
 // Each side waits for at most one holder of the other: CLock is taken in
 // the order it was asked for, so a script that draws in a loop does not
 // keep the callback out, nor the callback the next draw.
@@ -45,6 +46,15 @@ struct FrameState {
     // seek, once a frame came since that seek.
     int64_t frameTime = 0;
     bool frameTimeKnown = false;
+    // The samples of the graph's streams count from segmentStart, the
+    // position of the last seek (reference time).
+    int64_t segmentStart = 0;
+    // How much later than their times Wine stamps the frames, taken off
+    // every frame's time. Wine's splitter stamps samples with their times in
+    // the media, not in the presentation, so an ISO file's edit list (two
+    // frames for H.264 with B-frames, the encoder's delay for AAC, a cut
+    // made without re-encoding) makes its streams late by where it starts.
+    int64_t frameOffset = 0;
     // Frames that come now are not taken into the frame buffer (the graph is
     // being stopped).
     bool framesHeld = false;

@@ -1,16 +1,15 @@
-// Playback control and queries over the graph's control, seeking, event and
-// audio interfaces, and the position the player presents.
+// Playback control over the graph's control, seeking, event and audio
+// interfaces, on the player's worker, and what the graph reports.
 #include <algorithm>
-#include <cmath>
 
 #include "graph/graph.h"
+#include "graph_control.h"
+#include "graph_worker.h"
 #include "media/media_header.h"
 #include "media/units.h"
-#include "module_entry.h"
 #include "platform/address_margin.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-#include "velmora.h"
 
 namespace {
 
@@ -28,33 +27,9 @@ constexpr DWORD kPrerollPollMs = 5;
 // when the run starts stays this long (one frame at 25 fps).
 constexpr LONGLONG kRunLead = 40 * 10000;
 
-// Until the graph signals its end, a running position stays this far before
-// the duration, so that a script testing for the end does not see it early.
+// Until the graph signals its end, a pause stays this far before the
+// duration (graph_report.cpp's running position does the same).
 constexpr LONGLONG kBeforeEnd = 10000;
-
-// How far past the duration the run's clock tells the end of a sound-only
-// graph that does not signal it.
-constexpr LONGLONG kEndGrace = 1000 * 10000;
-
-// Reads the graph's queued events, noting the end of its streams: with the
-// graph's default handling cancelled, each renderer signals its own end, and
-// the main video renderer's tells it.
-void NoteEvents(Velmora* record)
-{
-    ComPtr<IMediaEvent> events;
-    // By its IID: mingw's headers give IMediaEvent no __uuidof.
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))))
-        return;
-    long code = 0;
-    LONG_PTR first = 0;
-    LONG_PTR second = 0;
-    while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
-        if (code == EC_COMPLETE &&
-            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer.Get())))
-            record->ended = true;
-        events->FreeEventParams(code, first, second);
-    }
-}
 
 // The end signalled before a seek or a run is no longer this run's.
 void ForgetEnd(Velmora* record)
@@ -70,17 +45,6 @@ bool ClockTime(Velmora* record, ComPtr<IMediaFilter>* filter, REFERENCE_TIME* no
            SUCCEEDED((*filter)->GetSyncSource(&clock)) && clock && SUCCEEDED(clock->GetTime(now));
 }
 
-// Under Wine, the stream time of the current run as a position, which the
-// sound follows (its stamps late by soundOffset). False when the module did not choose the run's start.
-bool RunPosition(Velmora* record, LONGLONG* position)
-{
-    ComPtr<IMediaFilter> filter;
-    REFERENCE_TIME now = 0;
-    if (!RunningOnWine() || !record->runTimed || !ClockTime(record, &filter, &now)) return false;
-    *position = record->segmentStart + std::max<LONGLONG>(0, now - record->runClockStart - record->soundOffset);
-    return true;
-}
-
 LONGLONG Duration(Velmora* record)
 {
     LONGLONG duration = 0;
@@ -94,48 +58,12 @@ bool FrameArrived(Velmora* record)
     return record->frame->frameTimeKnown;
 }
 
-// The time of the frame in the frame buffer; false before the first frame
-// since the last seek.
-bool FramePosition(Velmora* record, LONGLONG* position)
-{
-    CLockGuard lock(&record->frame->frameLock);
-    if (record->frame->frameTimeKnown)
-        *position = record->segmentStart + record->frame->frameTime - record->frameOffset;
-    return record->frame->frameTimeKnown;
-}
-
-// The position of what a running graph presents: the time of the frame in
-// the frame buffer, else the run's stream time. False when only the graph
-// can tell.
-bool PresentedPosition(Velmora* record, LONGLONG* position)
-{
-    return FramePosition(record, position) || RunPosition(record, position);
-}
-
-// Where playback is: while running, what is presented; the duration once
-// the graph signalled its end; else the graph's position, where the next
-// run begins. Always within [0, duration], and 0 without a file.
+// Where playback is now, as the script sees it (graph_report.h).
 LONGLONG Position(Velmora* record)
 {
-    NoteEvents(record);
-    const LONGLONG duration = Duration(record);
-    if (duration <= 0) return 0;
-    OAFilterState state = State_Stopped;
-    const bool running = SUCCEEDED(record->mediaControl->GetState(0, &state)) && state == State_Running;
-    // Wine 10's sound renderer can wait for ever on a sample stamped before a
-    // seek point (an AVI's MP3 chunk that starts before it), and then never
-    // ends: without a picture to tell the end, the run's clock well past the
-    // duration tells it.
-    LONGLONG streamed = 0;
-    if (running && !record->endByPicture && RunPosition(record, &streamed) && streamed >= duration + kEndGrace)
-        record->ended = true;
-    if (record->ended) return duration;
-    LONGLONG position = 0;
-    if (running && PresentedPosition(record, &position))
-        position = std::min(position, duration - kBeforeEnd);
-    else
-        record->mediaSeeking->GetCurrentPosition(&position);
-    return std::max<LONGLONG>(0, std::min(position, duration));
+    GraphReport report;
+    ReadReport(record, &report);
+    return PresentedPosition(report, record->frame.get(), NowTicks());
 }
 
 // Stops the graph with the frame buffer as it is: a stop releases the frame
@@ -179,9 +107,15 @@ HRESULT RunFromNow(Velmora* record)
     REFERENCE_TIME now = 0;
     record->runTimed = ClockTime(record, &filter, &now);
     if (!record->runTimed) return record->mediaControl->Run();
+    LONGLONG frameOffset = 0;
+    {
+        CLockGuard lock(&record->frame->frameLock);
+        frameOffset = record->frame->frameOffset;
+    }
     const LONGLONG delay =
-        record->hasVideo ? std::min(record->frameOffset, record->soundOffset + kRunLead) : record->soundOffset;
+        record->hasVideo ? std::min(frameOffset, record->soundOffset + kRunLead) : record->soundOffset;
     record->runClockStart = now + kRunLead - delay;
+    record->runStartTicks = NowTicks() + kRunLead - delay;
     return filter->Run(record->runClockStart);
 }
 
@@ -215,89 +149,6 @@ HRESULT StopGraph(Velmora* record)
     const HRESULT stopped = StopKeepingFrame(record);
     if (SUCCEEDED(stopped)) Traced(SetGraphPosition(record, position), "seek to where the stop came");
     return stopped;
-}
-
-// Streaming spends address space (decoded frames, threads). With noRoom, a
-// change that makes a stopped graph stream (to paused or running), or a paused
-// one run, is refused when too little is left, before Wine's side runs out and
-// ends the process: the graph is stopped, and noRoom printed. A graph whose
-// state cannot be read is tested too.
-int ChangeState(LuaState state, HRESULT (*change)(Velmora*), const char* failure, FILTER_STATE target = State_Stopped,
-                const char* noRoom = nullptr)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    OAFilterState current = State_Stopped;
-    const bool starts = noRoom && (FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current)) ||
-                                   (target == State_Running ? current != State_Running : current == State_Stopped));
-    const uint64_t area =
-        record->hasVideo ? uint64_t{static_cast<uint32_t>(record->frame->videoWidth)} * record->frame->videoHeight : 0;
-    if (starts && !RoomForAGraph(GraphStep::kStream, area)) {
-        Traced(record->mediaControl->Stop(), "Stop for want of address space");
-        HostOf(state)->PrintMessage(noRoom);
-        return 0;
-    }
-    if (FAILED(change(record))) HostOf(state)->PrintMessage(failure);
-    return 0;
-}
-
-int IsGraphIn(LuaState state, FILTER_STATE wanted)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    OAFilterState current = State_Stopped;
-    if (FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current))) {
-        HostOf(state)->PrintMessage("Velmora: Failed to get the state of the graph.\n");
-        return 0;
-    }
-    HostOf(state)->PushBoolean(current == wanted);
-    return 1;
-}
-
-// The level the script last set, which every file rendered is given: a
-// graph without sound, or without a file, cannot tell it.
-int GetAudioLevel(LuaState state, long Velmora::*kept)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    HostOf(state)->PushFloat(static_cast<float>(record->*kept));
-    return 1;
-}
-
-// The range IBasicAudio takes, in hundredths of a decibel.
-constexpr long kVolumeSilent = -10000;
-constexpr long kVolumeFull = 0;
-constexpr long kBalanceLeft = -10000;
-constexpr long kBalanceRight = 10000;
-// Beyond this a number does not survive the host's conversion to 32 bits.
-constexpr double kLargestLevel = 2147483647.0;
-
-// A level outside the range, tested on the number as the script gave it
-// (NaN, infinities and numbers that wrap in 32 bits among them), leaves the
-// level as it was. An accepted one is kept for the files rendered later.
-int SetAudioLevel(LuaState state, HRESULT (STDMETHODCALLTYPE IBasicAudio::*put)(long), long Velmora::*kept, long lowest,
-                  long highest)
-{
-    Velmora* record = CheckedRecord<NumberArg>(state);
-    if (!record) return 0;
-    const double given = NumberArg::Get(state, 2);
-    if (!(std::fabs(given) <= kLargestLevel)) return 0;
-    const long level = IntegerArg::Get(state, 2);
-    if (level < lowest || level > highest) return 0;
-    record->*kept = level;
-    // A graph without sound refuses it; the next file gets it.
-    (record->basicAudio.Get()->*put)(level);
-    return 0;
-}
-
-int GetTime(LuaState state, HRESULT (STDMETHODCALLTYPE IMediaSeeking::*get)(LONGLONG*))
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    LONGLONG time = 0;
-    (record->mediaSeeking.Get()->*get)(&time);
-    HostOf(state)->PushFloat(ReferenceTimeToSeconds(time));
-    return 1;
 }
 
 // Wine's graph cannot be trusted with a seek while it streams: Wine 8's
@@ -350,7 +201,8 @@ HRESULT PauseGraph(Velmora* record)
         record->frame->framesHeld = true;
         if (record->frame->frameTimeKnown)
             presented = std::max(
-                presented, std::min(latest, record->segmentStart + record->frame->frameTime - record->frameOffset));
+                presented, std::min(latest, record->frame->segmentStart + record->frame->frameTime -
+                                                record->frame->frameOffset));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
     CLockGuard lock(&record->frame->frameLock);
@@ -358,107 +210,125 @@ HRESULT PauseGraph(Velmora* record)
     return paused;
 }
 
+// Streaming spends address space (decoded frames, threads): a change that
+// makes a stopped graph stream (to paused or running), or a paused one run,
+// is refused when too little is left, before Wine's side runs out and ends
+// the process: the graph is stopped, and noRoom said. A graph whose state
+// cannot be read is tested too.
+bool RoomToStream(Velmora* record, FILTER_STATE target, const char* noRoom)
+{
+    OAFilterState current = State_Stopped;
+    const bool starts = FAILED(record->mediaControl->GetState(kStateTimeoutMs, &current)) ||
+                        (target == State_Running ? current != State_Running : current == State_Stopped);
+    uint64_t area = 0;
+    if (record->hasVideo) {
+        CLockGuard lock(&record->frame->frameLock);
+        area = uint64_t{static_cast<uint32_t>(record->frame->videoWidth)} * record->frame->videoHeight;
+    }
+    if (!starts || GraphWorker::RoomForAGraphOnceClosed(GraphStep::kStream, area)) return true;
+    Traced(record->mediaControl->Stop(), "Stop for want of address space");
+    record->Say(noRoom);
+    return false;
+}
+
 }  // namespace
 
-int VelmoraHasFilters(LuaState state)
+// Reads the graph's queued events, noting the end of its streams: with the
+// graph's default handling cancelled, each renderer signals its own end, and
+// the main video renderer's tells it.
+void NoteEvents(Velmora* record)
 {
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    // The filters are released before the host is called.
-    const bool any = !GraphFilters(record->graphBuilder.Get()).empty();
-    HostOf(state)->PushBoolean(any);
-    return 1;
+    ComPtr<IMediaEvent> events;
+    // By its IID: mingw's headers give IMediaEvent no __uuidof.
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))))
+        return;
+    long code = 0;
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
+        if (code == EC_COMPLETE &&
+            (!record->endByPicture || second == reinterpret_cast<LONG_PTR>(record->nullRenderer.Get())))
+            record->ended = true;
+        events->FreeEventParams(code, first, second);
+    }
 }
 
-int VelmoraRunGraph(LuaState state)
+void RunCommand(Velmora* record)
 {
-    return ChangeState(state, RunGraph, "Velmora: Failed to run the graph.\n", State_Running,
-                       "Velmora: Not enough address space left to run the graph.\n");
+    if (RoomToStream(record, State_Running, "Velmora: Not enough address space left to run the graph.\n") &&
+        FAILED(RunGraph(record)))
+        record->Say("Velmora: Failed to run the graph.\n");
 }
 
-int VelmoraStopGraph(LuaState state)
+void PauseCommand(Velmora* record)
 {
-    return ChangeState(state, StopGraph, "Velmora: Failed to stop the graph.\n");
+    if (RoomToStream(record, State_Paused, "Velmora: Not enough address space left to pause the graph.\n") &&
+        FAILED(PauseGraph(record)))
+        record->Say("Velmora: Failed to pause the graph.\n");
 }
 
-int VelmoraPauseGraph(LuaState state)
+void StopCommand(Velmora* record)
 {
-    return ChangeState(state, PauseGraph, "Velmora: Failed to pause the graph.\n", State_Paused,
-                       "Velmora: Not enough address space left to pause the graph.\n");
+    if (FAILED(StopGraph(record))) record->Say("Velmora: Failed to stop the graph.\n");
 }
 
-int VelmoraIsGraphPaused(LuaState state)
+// Held inside the file.
+void SeekCommand(Velmora* record, double seconds)
 {
-    return IsGraphIn(state, State_Paused);
+    LONGLONG duration = record->fileDuration;
+    if (duration <= 0 && FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
+    LONGLONG position = 0;
+    if (!SeekTarget(seconds, duration, &position) || FAILED(SeekGraph(record, position)))
+        record->Say("Velmora: Failed to set current position.\n");
 }
 
-int VelmoraIsGraphRunning(LuaState state)
+// A graph without sound refuses a level; the next file gets it.
+void VolumeCommand(Velmora* record, long level)
 {
-    return IsGraphIn(state, State_Running);
+    record->volume = level;
+    record->basicAudio->put_Volume(level);
 }
 
-int VelmoraIsGraphStopped(LuaState state)
+void BalanceCommand(Velmora* record, long level)
 {
-    return IsGraphIn(state, State_Stopped);
+    record->balance = level;
+    record->basicAudio->put_Balance(level);
 }
 
-int VelmoraSetVolume(LuaState state)
+void RateCommand(Velmora* record, double rate)
 {
-    return SetAudioLevel(state, &IBasicAudio::put_Volume, &Velmora::volume, kVolumeSilent, kVolumeFull);
+    record->mediaSeeking->SetRate(rate);
 }
 
-int VelmoraGetVolume(LuaState state)
+void ReadReport(Velmora* record, GraphReport* report)
 {
-    return GetAudioLevel(state, &Velmora::volume);
-}
-
-int VelmoraSetBalance(LuaState state)
-{
-    return SetAudioLevel(state, &IBasicAudio::put_Balance, &Velmora::balance, kBalanceLeft, kBalanceRight);
-}
-
-int VelmoraGetBalance(LuaState state)
-{
-    return GetAudioLevel(state, &Velmora::balance);
-}
-
-int VelmoraGetDuration(LuaState state)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    HostOf(state)->PushFloat(ReferenceTimeToSeconds(Duration(record)));
-    return 1;
-}
-
-int VelmoraGetCurrentPosition(LuaState state)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    HostOf(state)->PushFloat(ReferenceTimeToSeconds(Position(record)));
-    return 1;
-}
-
-int VelmoraGetStopPosition(LuaState state)
-{
-    return GetTime(state, &IMediaSeeking::GetStopPosition);
-}
-
-int VelmoraGetRate(LuaState state)
-{
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    double rate = 0.0;
-    record->mediaSeeking->GetRate(&rate);
-    HostOf(state)->PushFloat(static_cast<float>(rate));
-    return 1;
-}
-
-int VelmoraSetRate(LuaState state)
-{
-    Velmora* record = CheckedRecord<NumberArg>(state);
-    if (!record) return 0;
-    record->mediaSeeking->SetRate(NumberArg::Get(state, 2));
-    return 0;
+    NoteEvents(record);
+    report->hasFilters = !GraphFilters(record->graphBuilder.Get()).empty();
+    report->hasVideo = record->hasVideo;
+    report->videoSeen = record->videoSeen;
+    {
+        CLockGuard lock(&record->frame->frameLock);
+        report->videoSize = Turned(record->frame->videoShown, record->frame->videoTurn);
+    }
+    OAFilterState state = State_Stopped;
+    report->stateKnown = SUCCEEDED(record->mediaControl->GetState(kStateTimeoutMs, &state));
+    report->state = state;
+    report->duration = Duration(record);
+    LONGLONG time = 0;
+    report->stopPosition = SUCCEEDED(record->mediaSeeking->GetStopPosition(&time)) ? time : 0;
+    double rate = 1.0;
+    report->rate = SUCCEEDED(record->mediaSeeking->GetRate(&rate)) ? rate : 1.0;
+    time = 0;
+    record->mediaSeeking->GetCurrentPosition(&time);
+    report->graphPosition = time;
+    report->positionTicks = NowTicks();
+    report->endByPicture = record->endByPicture;
+    report->runTimed = RunningOnWine() && record->runTimed;
+    report->runStartTicks = record->runStartTicks;
+    report->soundOffset = record->soundOffset;
+    // Latched: the end the clock told stays told until the next seek or run.
+    if (EndedByClock(*report, record->frame.get(), report->positionTicks)) record->ended = true;
+    report->ended = record->ended;
 }
 
 // The samples' times start again from the new position once the seek is
@@ -468,30 +338,20 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
     const HRESULT moved = record->mediaSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                                              AM_SEEKING_NoPositioning);
     ForgetEnd(record);
-    record->segmentStart = position;
     CLockGuard lock(&record->frame->frameLock);
+    record->frame->segmentStart = position;
     record->frame->frameTimeKnown = false;
     return moved;
-}
-
-// NaN and infinities are no position; the others are held inside the file.
-int VelmoraSetCurrentPosition(LuaState state)
-{
-    Velmora* record = CheckedRecord<NumberArg>(state);
-    if (!record) return 0;
-    LONGLONG duration = record->fileDuration;
-    if (duration <= 0 && FAILED(record->mediaSeeking->GetDuration(&duration))) duration = -1;
-    LONGLONG position = 0;
-    if (!SeekTarget(NumberArg::Get(state, 2), duration, &position) || FAILED(SeekGraph(record, position)))
-        HostOf(state)->PrintMessage("Velmora: Failed to set current position.\n");
-    return 0;
 }
 
 void TakeFileTiming(Velmora* record, const MediaHeader* header)
 {
     // Wine's splitter does not apply an edit list; another platform's does.
     const bool late = header && RunningOnWine();
-    record->frameOffset = late ? header->videoEditStart : 0;
+    {
+        CLockGuard lock(&record->frame->frameLock);
+        record->frame->frameOffset = late ? header->videoEditStart : 0;
+    }
     record->soundOffset = late ? (header->hasSound ? header->soundEditStart : header->videoEditStart) : 0;
     // A fragmented file's graph can take its length from its last fragment's
     // start, and stop there: the stop goes to the file's own end.

@@ -14,9 +14,12 @@ namespace {
 // and Wine keeps its event.
 constexpr size_t kPooledGraphs = 64;
 
+// Graphs are pooled and taken by the players' workers; textures only by the
+// scripting thread.
+SRWLOCK g_lock = SRWLOCK_INIT;
 std::vector<PlayerGraph> g_graphs;
-std::vector<int32_t> g_textures;
 bool g_open = false;
+std::vector<int32_t> g_textures;
 
 // The state a new graph has, which the last player's file changed: no event
 // queued, the graph's own handling of the end, normal rate, and the default
@@ -42,22 +45,31 @@ void ResetGraph(PlayerGraph* graph)
 
 bool TakePooledGraph(PlayerGraph* graph)
 {
-    if (g_graphs.empty()) return false;
-    *graph = std::move(g_graphs.back());
-    g_graphs.pop_back();
-    return true;
+    AcquireSRWLockExclusive(&g_lock);
+    const bool any = !g_graphs.empty();
+    if (any) {
+        *graph = std::move(g_graphs.back());
+        g_graphs.pop_back();
+    }
+    ReleaseSRWLockExclusive(&g_lock);
+    return any;
 }
 
+// A graph that finds no room is let go of outside the lock, as without a pool.
 void PoolGraph(PlayerGraph* graph)
 {
     PlayerGraph taken = std::move(*graph);
-    if (!g_open || g_graphs.size() >= kPooledGraphs || !taken.graphBuilder) return;
+    if (!taken.graphBuilder) return;
     ResetGraph(&taken);
-    try {
-        g_graphs.push_back(std::move(taken));
-    } catch (const std::bad_alloc&) {
-        // Let go of, as without a pool.
+    AcquireSRWLockExclusive(&g_lock);
+    if (g_open && g_graphs.size() < kPooledGraphs) {
+        try {
+            g_graphs.push_back(std::move(taken));
+        } catch (const std::bad_alloc&) {
+            // Let go of.
+        }
     }
+    ReleaseSRWLockExclusive(&g_lock);
 }
 
 bool TakeFreeTexture(int32_t* textureId)
@@ -79,11 +91,16 @@ void FreeTexture(int32_t textureId)
 
 void OpenPool()
 {
+    AcquireSRWLockExclusive(&g_lock);
     g_open = true;
+    ReleaseSRWLockExclusive(&g_lock);
 }
 
 void ClosePool()
 {
+    AcquireSRWLockExclusive(&g_lock);
     g_open = false;
+    std::vector<PlayerGraph> graphs = std::move(g_graphs);
     g_graphs.clear();
+    ReleaseSRWLockExclusive(&g_lock);
 }

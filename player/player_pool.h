@@ -4,7 +4,8 @@
 // never be given back to the drawing surface, so a script that makes a
 // player per clip would otherwise grow the game without end.
 //
-// Threads: the scripting thread only.
+// Threads: graphs are taken and pooled by the players' workers, under the
+// pool's lock; textures, opening and closing belong to the scripting thread.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,14 @@
-// RenderFile: builds the file's playback graph and routes its main video
-// stream through the player's Sample Grabber into the Null Renderer.
+// A load, on the player's worker: builds the file's playback graph and routes
+// its main video stream through the player's Sample Grabber into the Null
+// Renderer.
 #include <windows.h>
 #include <dshow.h>
 
 #include "graph/graph.h"
+#include "graph_control.h"
+#include "graph_worker.h"
 #include "load_steps.h"
 #include "media/media_header.h"
-#include "module_entry.h"
 #include "platform/address_margin.h"
 #include "platform/media_file_check.h"
 #include "platform/platform.h"
@@ -17,9 +19,10 @@
 #include "video_geometry.h"
 #include "video_route.h"
 
+const char kRenderFailed[] = "Unable to render the specified file.  This may be due to a missing codec.\n";
+
 namespace {
 
-const char kRenderFailed[] = "Unable to render the specified file.  This may be due to a missing codec.\n";
 const char kDecoderFault[] =
     "Velmora: This Wine's video decoder can crash the game on H.264 or HEVC video of this width; the file is not "
     "rendered.\n";
@@ -59,21 +62,16 @@ void SetGraphClock(Velmora* record)
 
 }  // namespace
 
-int VelmoraRenderFile(LuaState state)
+void LoadFile(Velmora* record, const wchar_t* path, bool usable)
 {
-    Velmora* record = CheckedRecord<TextArg>(state);
-    if (!record) return 0;
     LoadSteps steps;
 
-    // A path that does not fit, or does not convert, renders nothing rather
-    // than a truncated or unterminated name. A device or pipe (a serial
-    // port, a terminal, a FIFO) is never read: a read can wait for ever.
-    wchar_t path[kScriptPathCharacters];
-    const bool usable = PathFromScript(TextArg::Get(state, 2), path) && !OpensAsDevice(path);
+    // A device or pipe (a serial port, a terminal, a FIFO) is never read: a
+    // read can wait for ever.
+    usable = usable && !OpensAsDevice(path);
     steps.Mark("path");
 
-    if (FAILED(record->mediaControl->Stop()))
-        HostOf(state)->PrintMessage("Velmora: Failed to stop rendering the graph.\n");
+    if (FAILED(record->mediaControl->Stop())) record->Say("Velmora: Failed to stop rendering the graph.\n");
     steps.Mark("stop_old");
     // The last file's sound renderers are let go of once the new file is
     // rendered: Wine closes the sound device with the last renderer on it
@@ -88,8 +86,8 @@ int VelmoraRenderFile(LuaState state)
     // the process when it cannot allocate a decoded frame, whose size the
     // header tells.
     const MediaHeader header = usable ? ReadMediaFileHeader(path) : MediaHeader{};
-    const bool room = RoomForAGraph(GraphStep::kRender, LargestPictureArea(header));
-    if (!room) HostOf(state)->PrintMessage("Velmora: Not enough address space left to render the file.\n");
+    const bool room = GraphWorker::RoomForAGraphOnceClosed(GraphStep::kRender, LargestPictureArea(header));
+    if (!room) record->Say("Velmora: Not enough address space left to render the file.\n");
     const MediaFileRisk risk = RiskOfOpening(header);
     steps.Mark("room_header");
     const bool rendered =
@@ -121,10 +119,8 @@ int VelmoraRenderFile(LuaState state)
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");
     steps.Mark("timing_levels");
     if (rendered) steps.Print(path);
-    // Last: the reports can raise a Lua error, which would skip what follows them.
-    if (risk == MediaFileRisk::kDecoderFault) HostOf(state)->PrintMessage(kDecoderFault);
-    if (risk == MediaFileRisk::kAlphaDecoderFault) HostOf(state)->PrintMessage(kAlphaDecoderFault);
-    if (videoLost) HostOf(state)->PrintMessage(AllTakenForPreview(header) ? kVideoTooShort : kVideoLost);
-    if (!rendered) HostOf(state)->ReportError(kRenderFailed);
-    return 0;
+    if (risk == MediaFileRisk::kDecoderFault) record->Say(kDecoderFault);
+    if (risk == MediaFileRisk::kAlphaDecoderFault) record->Say(kAlphaDecoderFault);
+    if (videoLost) record->Say(AllTakenForPreview(header) ? kVideoTooShort : kVideoLost);
+    if (!rendered) record->SayError(kRenderFailed);
 }

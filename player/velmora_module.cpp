@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "graph_worker.h"
 #include "module_entry.h"
 #include "module_loader.h"
 #include "script_args.h"
@@ -20,9 +21,14 @@ namespace {
 // Whether start-up entered COM, and so close must leave it.
 bool g_comEntered = false;
 
+// How long close waits for the players' workers to let their graphs go.
+constexpr DWORD kCloseWaitMs = 5000;
+
 // In the order scripts see them listed.
 const ScriptFunction kMethods[] = {
     {"RenderFile", VelmoraRenderFile},
+    {"RenderFileAsync", VelmoraRenderFileAsync},
+    {"IsLoading", VelmoraIsLoading},
     {"HasFilters", VelmoraHasFilters},
     {"RunGraph", VelmoraRunGraph},
     {"StopGraph", VelmoraStopGraph},
@@ -99,6 +105,10 @@ int ModuleStart(LuaState state)
 
 int ModuleClose(LuaState)
 {
+    // The players' workers, let go of when the state closed, stop and empty
+    // their graphs first; one still stuck in the platform keeps the module
+    // loaded until it ends, and lets its graph go itself.
+    GraphWorker::AwaitNoneRunning(kCloseWaitMs);
     ClosePool();
     // S_FALSE (COM already entered on this thread) needs its CoUninitialize too.
     if (g_comEntered) CoUninitialize();

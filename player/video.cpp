@@ -1,4 +1,5 @@
 // Video queries, and drawing the latest frame through the engine's surface.
+#include "graph_worker.h"
 #include "media/units.h"
 #include "module_entry.h"
 #include "surface.h"
@@ -18,60 +19,66 @@ constexpr bool kUploadEveryPaint = false;
 
 // The texture's side once a file with video was rendered; 0 before, which
 // uploads nothing.
-int32_t TextureSide(const Velmora* record)
+int32_t TextureSide(const Player* player)
 {
-    return record->videoSeen ? kTextureSide : 0;
+    return player->report.videoSeen ? kTextureSide : 0;
 }
 
 }  // namespace
 
 int VelmoraIsVideo(LuaState state)
 {
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    HostOf(state)->PushBoolean(record->hasVideo);
+    Player* player = CheckedPlayer(state);
+    if (!player) return 0;
+    HostOf(state)->PushBoolean(player->report.hasVideo);
     return 1;
 }
 
 int VelmoraGetVideoSize(LuaState state)
 {
-    Velmora* record = CheckedRecord(state);
-    if (!record) return 0;
-    const ShownSize shown = Turned(record->frame->videoShown, record->frame->videoTurn);
+    Player* player = CheckedPlayer(state);
+    if (!player) return 0;
+    const ShownSize shown = player->report.videoSize;
     HostOf(state)->PushInteger(shown.width);
     HostOf(state)->PushInteger(shown.height);
-    HostOf(state)->PushInteger(TextureSide(record));
-    HostOf(state)->PushInteger(TextureSide(record));
+    HostOf(state)->PushInteger(TextureSide(player));
+    HostOf(state)->PushInteger(TextureSide(player));
     return 4;
 }
 
 int VelmoraRenderVideo(LuaState state)
 {
-    Velmora* record = CheckedRecord<IntegerArg, IntegerArg, IntegerArg, IntegerArg>(state);
+    Player* player = CheckedPlayer<IntegerArg, IntegerArg, IntegerArg, IntegerArg>(state);
     // Without the engine's surface there is nothing to draw on.
-    if (!record || !g_surface) return 0;
+    if (!player || !g_surface) return 0;
 
     // The buffer goes up when a frame came since its last upload, or when
-    // the texture may have lost its pixels (never uploaded, or not
-    // drawable); otherwise the texture already shows it.
-    const bool drawable = g_surface->IsTextureValid(record->textureId);
-    const bool newFrame = record->frame->frameCount.load(std::memory_order_acquire) != record->uploadedFrameCount;
-    if (record->frame->frameBuffer && (kUploadEveryPaint || newFrame || !drawable || !record->textureUploaded)) {
+    // the texture may have lost its pixels (never uploaded, not drawable, or
+    // uploaded from the buffer of a worker since replaced); otherwise the
+    // texture already shows it.
+    FrameState* frame = player->worker->Frame().get();
+    const bool drawable = g_surface->IsTextureValid(player->textureId);
+    const bool newFrame = frame->frameCount.load(std::memory_order_acquire) != player->uploadedFrameCount;
+    const bool sameBuffer = player->textureUploaded && player->uploadedFrom == frame;
+    if (kUploadEveryPaint || newFrame || !drawable || !sameBuffer) {
         // The whole texture, so that a frame is never seen half written.
-        CLockGuard lock(&record->frame->frameLock);
-        record->uploadedFrameCount = record->frame->frameCount.load(std::memory_order_relaxed);
-        const int32_t side = TextureSide(record);
-        g_surface->UploadTextureRGBA(record->textureId, record->frame->frameBuffer.get(), side, side, 0, 1);
-        record->textureUploaded = true;
+        CLockGuard lock(&frame->frameLock);
+        if (frame->frameBuffer) {
+            player->uploadedFrameCount = frame->frameCount.load(std::memory_order_relaxed);
+            const int32_t side = TextureSide(player);
+            g_surface->UploadTextureRGBA(player->textureId, frame->frameBuffer.get(), side, side, 0, 1);
+            player->textureUploaded = true;
+            player->uploadedFrom = frame;
+        }
     }
-    if (!g_surface->IsTextureValid(record->textureId)) return 0;
+    if (!g_surface->IsTextureValid(player->textureId)) return 0;
 
     const int x = IntegerArg::Get(state, 2);
     const int y = IntegerArg::Get(state, 3);
     const int w = IntegerArg::Get(state, 4);
     const int h = IntegerArg::Get(state, 5);
     g_surface->SetDrawColor(255, 255, 255, 255);
-    g_surface->BindTexture(record->textureId);
+    g_surface->BindTexture(player->textureId);
     g_surface->DrawTexturedRectangle(x, y, SaturatedSum(x, w), SaturatedSum(y, h));
     return 0;
 }

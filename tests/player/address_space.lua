@@ -15,6 +15,15 @@ local function render(player, name)
   t.within(30, "RenderFile of " .. name, player.RenderFile, player, t.path(name))
 end
 
+-- RunGraph is carried out on the player's thread, and a later call prints
+-- its refusal: waited for until the run plays or is refused.
+local function run(player, what)
+  local before, from = #Host.Printed(), player:GetCurrentPosition()
+  player:RunGraph()
+  assert(t.wait_for(30, function() return player:GetCurrentPosition() > from or #Host.Printed() > before end),
+         what .. " neither played nor was refused")
+end
+
 local function only(list, expected, what)
   assert(#list == #expected, string.format("%s: %d texts: %s", what, #list, table.concat(list, " | ")))
   for i, text in ipairs(expected) do assert(list[i] == text, what .. ": " .. list[i]) end
@@ -52,7 +61,7 @@ cases.fill = function()
     local p = t.within(30, "New, round " .. round, Velmora.New)
     if p then
       render(p, "clip.mp4")
-      t.within(30, "RunGraph, round " .. round, p.RunGraph, p)
+      run(p, "RunGraph, round " .. round)
       players[#players + 1] = p
     end
     local printed = t.new_messages()
@@ -100,7 +109,7 @@ cases.running = function()
   t.new_reports()
   local ran, refused = 0, 0
   for i, p in ipairs(players) do
-    t.within(30, "RunGraph of player " .. i, p.RunGraph, p)
+    run(p, "RunGraph of player " .. i)
     local printed = t.new_messages()
     if #printed == 0 then
       assert(p:IsGraphRunning(), "player " .. i .. " neither ran nor said why")
@@ -120,7 +129,7 @@ cases.running = function()
   only(t.new_messages(), {}, "the stops")
   players = {players[1]}
   t.within(60, "the collection of the players", collectgarbage, "collect")
-  t.within(30, "RunGraph with space back", players[1].RunGraph, players[1])
+  run(players[1], "RunGraph with space back")
   only(t.new_messages(), {}, "RunGraph with space back")
   assert(players[1]:IsGraphRunning(), "the first player does not run with space back")
   players[1]:StopGraph()
@@ -146,7 +155,7 @@ cases.large_pictures = function()
       break
     end
     assert(p:IsVideo(), "round " .. round .. ": the 8K file has no video")
-    t.within(30, "RunGraph, round " .. round, p.RunGraph, p)
+    run(p, "RunGraph, round " .. round)
     printed = t.new_messages()
     if #printed > 0 then
       only(printed, {NO_RUN}, "RunGraph, round " .. round)

@@ -68,8 +68,15 @@ end
 -- emptied, and a few at most. With --watch, a graph beyond them, or one
 -- still holding a filter, outlived its player; each kept graph holds its
 -- graph manager, grabber and null renderer.
+-- Collection returns at once and the players' threads empty their graphs
+-- after: this waits until they are done.
 M.POOLED_GRAPHS = 64
 function M.only_pooled_graphs(what)
+  M.wait_for(10, function()
+    local graphs = Host.Graphs()
+    for _, graph in ipairs(graphs) do if #graph > 0 then return false end end
+    return Host.WatchedObjects() == 3 * #graphs
+  end)
   local graphs = Host.Graphs()
   assert(#graphs <= M.POOLED_GRAPHS, string.format("%s: %d graphs outlived their players", what, #graphs))
   for i, graph in ipairs(graphs) do

@@ -266,8 +266,16 @@ cases.failed_stop = function()
   p = nil
   collectgarbage("collect")
   collectgarbage("collect")
+  -- The collected player's thread stops its graph after the collection; the
+  -- next call of any player prints what it found.
+  local other = Velmora.New()
+  local printed = {}
+  t.wait_for(5, function()
+    other:IsLoading()
+    for _, text in ipairs(t.new_messages()) do printed[#printed + 1] = text end
+    return #printed > 0
+  end)
   Host.FailStops(false)
-  local printed = t.new_messages()
   assert(#printed == 1 and printed[1] == "Velmora: Failed to stop rendering the graph.\n",
          "printed: " .. table.concat(printed, " | "))
   assert(Host.WatchedObjects() > 0, "the grabber went while a call held it")

@@ -8,9 +8,9 @@ local methods = getmetatable(p).__index
 
 local plain = {"HasFilters", "RunGraph", "StopGraph", "PauseGraph", "IsGraphPaused", "IsGraphRunning",
                "IsGraphStopped", "GetVolume", "GetBalance", "GetDuration", "GetCurrentPosition",
-               "GetStopPosition", "GetRate", "IsVideo", "GetVideoSize"}
+               "GetStopPosition", "GetRate", "IsVideo", "GetVideoSize", "IsLoading"}
 local numeric = {"SetVolume", "SetBalance", "SetRate", "SetCurrentPosition"}
-local all = {"RenderFile", "RenderVideo"}
+local all = {"RenderFile", "RenderFileAsync", "RenderVideo"}
 for _, name in ipairs(plain) do all[#all + 1] = name end
 for _, name in ipairs(numeric) do all[#all + 1] = name end
 local count = 0
@@ -61,7 +61,7 @@ local dead = Velmora.New()
 getmetatable(dead).__gc(dead)
 t.new_messages()
 for _, name in ipairs(all) do
-  local results = {dead[name](dead, name == "RenderFile" and "x.avi" or 1, 2, 3, 4)}
+  local results = {dead[name](dead, name:find("^RenderFile") and "x.avi" or 1, 2, 3, 4)}
   assert(#results == 0, name .. " answered on an invalid record")
   local messages = t.new_messages()
   assert(messages[1] == "Velmora: Invalid Velmora structure.\n" and #messages == 1, name .. ": " .. tostring(messages[1]))

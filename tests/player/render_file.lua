@@ -138,8 +138,10 @@ local function copy(from, to)
   target:write(bytes)
   target:close()
 end
+-- The player's thread lets the file go after collection: waited for.
 local function closed(name, what)
-  local file = io.open(t.path(name), "r+b")
+  local file
+  t.wait_for(5, function() file = io.open(t.path(name), "r+b") return file ~= nil end)
   assert(file, name .. " is still open " .. what)
   file:close()
 end

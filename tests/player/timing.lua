@@ -101,6 +101,10 @@ local rows = {}
 rows[#rows + 1] = {"the position is the picture", function(p)
   call(p, "RunGraph", "from the start")
   local looks = watch(p, 2.5)
+  -- Until the player's thread has run the graph the texture shows no
+  -- picture, which reads as frame 0: a clip whose first frame is another
+  -- has shown nothing yet.
+  while kFirst ~= 0 and #looks > 1 and looks[1].frame == 0 do table.remove(looks, 1) end
   local sum, n, worst = 0, 0, 0
   for _, l in ipairs(looks) do
     local lead = l.position - time_of(l.frame)
@@ -143,7 +147,9 @@ rows[#rows + 1] = {"a loop loses nothing", function(p)
   call(p, "SetCurrentPosition", "back to the start", 0)
   local since = Host.Clock()
   local after = watch(p, 1)
-  -- (The next frame too, for a script thread made to wait after the call.)
+  -- The last picture stays while the player's thread seeks; what replaces
+  -- it is the first frame (or the next, for a script thread made to wait).
+  while #after > 1 and after[1].frame == kLastFrame do table.remove(after, 1) end
   assert(after[1].frame <= kFirst + 1, "frame " .. after[1].frame .. " shown after looping")
   local hold = held(after, since)
   assert(hold <= kLongestHold, string.format("frame %d stayed %.0f ms after the loop", kFirst, hold * 1000))

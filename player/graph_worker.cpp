@@ -1,0 +1,530 @@
+#include "graph_worker.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "filter_classes.h"
+#include "graph/graph.h"
+#include "graph_control.h"
+#include "platform/address_margin.h"
+#include "platform/trace.h"
+#include "player_pool.h"
+#include "sample_callback.h"
+
+namespace {
+
+// The grabber calls BufferCB (not SampleCB): the mode SetCallback names 1.
+constexpr long kGrabberBufferCallback = 1;
+
+// A thread with no command to carry out ends after this long, so that idle
+// players, playing ones too, cost no thread (under Wine each takes 2 MiB of
+// address space at least): the position is worked out from the report
+// (graph_report.h). The scripting thread starts one again for the next
+// command, or when the graph signals an event such as its end (Nudge).
+constexpr DWORD kLingerMs = 200;
+
+// A worker's stack: the platform's own threads do the heavy work (parsing,
+// decoding, the streams), and the game's default reserve (often 2 MiB or
+// more) would cost a 32-bit address space the most in pieces.
+constexpr SIZE_T kWorkerStackBytes = 256 * 1024;
+
+// Workers' threads running now.
+SRWLOCK g_runningLock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_runningChanged = CONDITION_VARIABLE_INIT;
+long g_running = 0;
+
+// Workers closed by a collection whose graphs are not yet let go of.
+SRWLOCK g_closingLock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_closingChanged = CONDITION_VARIABLE_INIT;
+long g_closing = 0;
+
+// How long a step short of address space waits for those graphs.
+constexpr DWORD kClosingWaitMs = 5000;
+
+void CountClosing(long change)
+{
+    AcquireSRWLockExclusive(&g_closingLock);
+    g_closing += change;
+    ReleaseSRWLockExclusive(&g_closingLock);
+    WakeAllConditionVariable(&g_closingChanged);
+}
+
+bool AwaitClosings(DWORD timeoutMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    AcquireSRWLockExclusive(&g_closingLock);
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (g_closing == 0 || spent >= timeoutMs) break;
+        SleepConditionVariableSRW(&g_closingChanged, &g_closingLock, static_cast<DWORD>(timeoutMs - spent), 0);
+    }
+    const bool none = g_closing == 0;
+    ReleaseSRWLockExclusive(&g_closingLock);
+    return none;
+}
+
+// What the teardown of a collected player said (a Stop that failed): printed
+// by the next call of any player, since its own is gone.
+SRWLOCK g_orphanLock = SRWLOCK_INIT;
+std::vector<PlayerMessage> g_orphanMessages;
+
+void CountRunning(long change)
+{
+    AcquireSRWLockExclusive(&g_runningLock);
+    g_running += change;
+    ReleaseSRWLockExclusive(&g_runningLock);
+    WakeAllConditionVariable(&g_runningChanged);
+}
+
+// Makes the graph and its filters and takes the interfaces the player uses:
+// the message of the first step that fails, or null.
+const char* CreateGraph(PlayerGraph* graph)
+{
+    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(graph->graphBuilder.GetAddressOf()))))
+        return "Velmora: Cannot create the graph builder.\n";
+    if (FAILED(graph->graphBuilder->QueryInterface(IID_IMediaControl,
+                                                   reinterpret_cast<void**>(graph->mediaControl.GetAddressOf()))))
+        return "Velmora: Cannot retreive the IMediaControl interface.\n";
+    if (FAILED(graph->graphBuilder->QueryInterface(IID_IMediaSeeking,
+                                                   reinterpret_cast<void**>(graph->mediaSeeking.GetAddressOf()))))
+        return "Velmora: Cannot retreive the IMediaSeeking interface.\n";
+    if (FAILED(graph->graphBuilder->QueryInterface(IID_IBasicAudio,
+                                                   reinterpret_cast<void**>(graph->basicAudio.GetAddressOf()))))
+        return "Velmora: Cannot retreive the IBasicAudio interface.\n";
+    if (FAILED(CoCreateInstance(kSampleGrabberClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(graph->grabberFilter.GetAddressOf()))))
+        return "Velmora: Cannot create the sample grabber filter.\n";
+    if (FAILED(graph->grabberFilter->QueryInterface(IID_ISampleGrabber,
+                                                    reinterpret_cast<void**>(graph->sampleGrabber.GetAddressOf()))))
+        return "Velmora: Cannot retreive the ISampleGrabber interface.\n";
+    if (FAILED(CoCreateInstance(kNullRendererClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(graph->nullRenderer.GetAddressOf()))))
+        return "Velmora: Cannot create the null renderer filter.\n";
+    // Asked only to know the graph has them: no method uses them.
+    ComPtr<IVideoWindow> videoWindow;
+    if (FAILED(graph->graphBuilder->QueryInterface(IID_IVideoWindow,
+                                                   reinterpret_cast<void**>(videoWindow.GetAddressOf()))))
+        return "Velmora: Cannot retreive the IVideoWindow interface.\n";
+    ComPtr<IBasicVideo> basicVideo;
+    if (FAILED(
+            graph->graphBuilder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(basicVideo.GetAddressOf()))))
+        return "Velmora: Cannot retreive the IBasicVideo interface.\n";
+    return nullptr;
+}
+
+// 24-bit RGB video with a VIDEOINFOHEADER: frames arrive as bottom-up BGR.
+// The grabber keeps its own reference on the callback; without a callback
+// (no memory for it) the player plays and shows no frame.
+void SetUpGrabber(Velmora* record)
+{
+    AM_MEDIA_TYPE type = {};
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = MEDIASUBTYPE_RGB24;
+    type.formattype = FORMAT_VideoInfo;
+    Traced(record->sampleGrabber->SetMediaType(&type), "SetMediaType");
+    Traced(record->sampleGrabber->SetBufferSamples(FALSE), "SetBufferSamples");
+    Traced(record->sampleGrabber->SetOneShot(FALSE), "SetOneShot");
+
+    const ComPtr<CSampleCallback> callback = Adopt(new (std::nothrow) CSampleCallback(record->frame));
+    if (callback) Traced(record->sampleGrabber->SetCallback(callback.Get(), kGrabberBufferCallback), "SetCallback");
+}
+
+// Lets go of the graph's interfaces in the reverse of their order, the
+// graph manager last.
+void ReleaseGraph(PlayerGraph* graph)
+{
+    PlayerGraph gone = std::move(*graph);
+}
+
+// The event the graph sets while events are queued, or null.
+HANDLE GraphEventHandle(Velmora* record)
+{
+    ComPtr<IMediaEvent> events;
+    OAEVENT handle = 0;
+    // By its IID: mingw's headers give IMediaEvent no __uuidof.
+    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))) ||
+        FAILED(events->GetEventHandle(&handle)))
+        return nullptr;
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+std::shared_ptr<GraphWorker> GraphWorker::Start(long volume, long balance, uint64_t done)
+{
+    std::shared_ptr<GraphWorker> worker;
+    try {
+        worker.reset(new GraphWorker());
+        worker->record_.frame = std::make_shared<FrameState>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    worker->self_ = worker;
+    worker->record_.volume = volume;
+    worker->record_.balance = balance;
+    worker->report_.done = done;
+    // Cleared, so that a texture drawn before the first frame is transparent.
+    worker->record_.frame->frameBuffer.reset(new (std::nothrow) uint8_t[kFrameBufferBytes]());
+    worker->wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    AcquireSRWLockExclusive(&worker->lock_);
+    if (!worker->record_.frame->frameBuffer || !worker->wake_) {
+        worker->made_ = true;
+        worker->makeFailure_ = "Velmora: Cannot allocate the frame buffer.\n";
+    } else if (!worker->StartThread()) {
+        worker = nullptr;
+    }
+    if (worker) ReleaseSRWLockExclusive(&worker->lock_);
+    return worker;
+}
+
+bool GraphWorker::StartThread()
+{
+    if (threadRunning_) return true;
+    const std::shared_ptr<GraphWorker> self = self_.lock();
+    auto* keep = new (std::nothrow) std::shared_ptr<GraphWorker>(self);
+    HMODULE module = nullptr;
+    // The thread's own reference on the module, given back as it ends.
+    if (!keep || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
+                                     &module)) {
+        delete keep;
+        return false;
+    }
+    CountRunning(1);
+    HANDLE thread =
+        CreateThread(nullptr, kWorkerStackBytes, ThreadMain, keep, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) {
+        CountRunning(-1);
+        FreeLibrary(module);
+        delete keep;
+        return false;
+    }
+    CloseHandle(thread);
+    threadRunning_ = true;
+    return true;
+}
+
+GraphWorker::~GraphWorker()
+{
+    if (wake_) CloseHandle(wake_);
+}
+
+DWORD WINAPI GraphWorker::ThreadMain(void* parameter)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThreadMain), &module);
+    {
+        const std::unique_ptr<std::shared_ptr<GraphWorker>> keep(static_cast<std::shared_ptr<GraphWorker>*>(parameter));
+        (*keep)->Work();
+    }
+    CountRunning(-1);
+    FreeLibraryAndExitThread(module, 0);
+}
+
+void GraphWorker::Work()
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+        AcquireSRWLockExclusive(&lock_);
+        if (!made_) {
+            made_ = true;
+            makeFailure_ = "Velmora: Cannot initialize COM.  This module will not function.\n";
+        }
+        dead_ = true;
+        threadRunning_ = false;
+        ReleaseSRWLockExclusive(&lock_);
+        WakeAllConditionVariable(&published_);
+        return;
+    }
+    // Made on the first thread only; later threads find it made.
+    const bool kept = (graphMade_ || MakeGraph()) && Serve();
+    if (!kept) {
+        LetGraphGo();
+        AcquireSRWLockExclusive(&lock_);
+        dead_ = true;
+        threadRunning_ = false;
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    CoUninitialize();
+}
+
+bool GraphWorker::MakeGraph()
+{
+    const char* failure = TakePooledGraph(&record_) ? nullptr : CreateGraph(&record_);
+    if (failure) {
+        ReleaseGraph(&record_);
+    } else {
+        graphMade_ = true;
+        SetUpGrabber(&record_);
+    }
+    GraphReport made;
+    if (!failure) ReadReport(&record_, &made);
+    AcquireSRWLockExclusive(&lock_);
+    made.done = report_.done;
+    report_ = made;
+    made_ = true;
+    makeFailure_ = failure;
+    graphEvent_ = failure ? nullptr : GraphEventHandle(&record_);
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&published_);
+    return !failure;
+}
+
+const char* GraphWorker::AwaitGraph(DWORD timeoutMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    AcquireSRWLockExclusive(&lock_);
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (made_ || spent >= timeoutMs) break;
+        SleepConditionVariableSRW(&published_, &lock_, static_cast<DWORD>(timeoutMs - spent), 0);
+    }
+    const char* failure = made_ ? makeFailure_ : "Velmora: Cannot create the graph builder.\n";
+    ReleaseSRWLockExclusive(&lock_);
+    return failure;
+}
+
+bool GraphWorker::Post(GraphCommand command)
+{
+    AcquireSRWLockExclusive(&lock_);
+    bool posted = true;
+    try {
+        if (command.kind == CommandKind::kSeek && !queue_.empty() && queue_.back().kind == CommandKind::kSeek) {
+            queue_.back().seq = command.seq;
+            queue_.back().number = command.number;
+        } else {
+            if (command.kind == CommandKind::kLoad)
+                queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                            [](const GraphCommand& queued) {
+                                                return queued.kind != CommandKind::kVolume &&
+                                                       queued.kind != CommandKind::kBalance &&
+                                                       queued.kind != CommandKind::kRate;
+                                            }),
+                             queue_.end());
+            queue_.push_back(std::move(command));
+        }
+    } catch (const std::bad_alloc&) {
+        posted = false;
+    }
+    // Without a thread the command waits for the next post or call.
+    if (posted && !dead_) StartThread();
+    ReleaseSRWLockExclusive(&lock_);
+    if (posted) SetEvent(wake_);
+    return posted;
+}
+
+bool GraphWorker::AwaitDone(uint64_t seq, DWORD timeoutMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    AcquireSRWLockExclusive(&lock_);
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (report_.done >= seq || closing_ || spent >= timeoutMs) break;
+        SleepConditionVariableSRW(&published_, &lock_, static_cast<DWORD>(timeoutMs - spent), 0);
+    }
+    const bool done = report_.done >= seq;
+    ReleaseSRWLockExclusive(&lock_);
+    return done;
+}
+
+void GraphWorker::Read(GraphReport* report, std::vector<PlayerMessage>* messages)
+{
+    AcquireSRWLockExclusive(&lock_);
+    *report = report_;
+    try {
+        messages->insert(messages->end(), messages_.begin(), messages_.end());
+        messages_.clear();
+    } catch (const std::bad_alloc&) {
+        // Said once memory is back.
+    }
+    ReleaseSRWLockExclusive(&lock_);
+}
+
+std::deque<GraphCommand> GraphWorker::TakeQueued()
+{
+    AcquireSRWLockExclusive(&lock_);
+    std::deque<GraphCommand> queued = std::move(queue_);
+    queue_.clear();
+    ReleaseSRWLockExclusive(&lock_);
+    return queued;
+}
+
+void GraphWorker::Close(bool abandoned)
+{
+    {
+        CLockGuard lock(&record_.frame->frameLock);
+        record_.frame->frameBuffer.reset();
+    }
+    AcquireSRWLockExclusive(&lock_);
+    const bool letsGo = !closing_ && !dead_ && made_ && !makeFailure_;
+    closing_ = true;
+    abandoned_ = abandoned;
+    // A thread lets the graph go; a worker that never made one has none. A
+    // graph abandoned to a platform hang may never be let go of: not waited for.
+    if (letsGo) StartThread();
+    counted_ = letsGo && !abandoned;
+    if (counted_) CountClosing(1);
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&published_);
+    if (wake_) SetEvent(wake_);
+}
+
+void GraphWorker::Nudge()
+{
+    AcquireSRWLockExclusive(&lock_);
+    if (!threadRunning_ && !dead_ && !closing_ && graphEvent_ && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0)
+        StartThread();
+    ReleaseSRWLockExclusive(&lock_);
+}
+
+bool GraphWorker::Serve()
+{
+    Publish(0);
+    for (;;) {
+        GraphCommand command;
+        bool have = false;
+        AcquireSRWLockExclusive(&lock_);
+        const bool closing = closing_;
+        if (!closing && !queue_.empty()) {
+            command = std::move(queue_.front());
+            queue_.pop_front();
+            have = true;
+            report_.busySeq = command.seq;
+            report_.busySince = GetTickCount64();
+        }
+        ReleaseSRWLockExclusive(&lock_);
+        if (closing) return false;
+        if (have) {
+            CarryOut(command);
+            Publish(command.seq);
+            continue;
+        }
+        const HANDLE handles[] = {wake_, graphEvent_};
+        const DWORD woken = WaitForMultipleObjects(graphEvent_ ? 2 : 1, handles, FALSE, kLingerMs);
+        if (woken == WAIT_OBJECT_0) continue;
+        if (woken == WAIT_TIMEOUT) {
+            // Idle: the thread ends, and the next post starts another.
+            AcquireSRWLockExclusive(&lock_);
+            const bool idle = queue_.empty() && !closing_;
+            if (idle) threadRunning_ = false;
+            ReleaseSRWLockExclusive(&lock_);
+            if (idle) return true;
+            continue;
+        }
+        Publish(0);
+    }
+}
+
+void GraphWorker::CarryOut(const GraphCommand& command)
+{
+    switch (command.kind) {
+    case CommandKind::kLoad: {
+        LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable);
+        // A newer load supersedes this one: what it said is not for the script.
+        AcquireSRWLockExclusive(&lock_);
+        const bool superseded = std::any_of(queue_.begin(), queue_.end(), [](const GraphCommand& queued) {
+            return queued.kind == CommandKind::kLoad;
+        });
+        ReleaseSRWLockExclusive(&lock_);
+        if (superseded) record_.said.clear();
+        break;
+    }
+    case CommandKind::kRun: RunCommand(&record_); break;
+    case CommandKind::kPause: PauseCommand(&record_); break;
+    case CommandKind::kStop: StopCommand(&record_); break;
+    case CommandKind::kSeek: SeekCommand(&record_, command.number); break;
+    case CommandKind::kVolume: VolumeCommand(&record_, command.level); break;
+    case CommandKind::kBalance: BalanceCommand(&record_, command.level); break;
+    case CommandKind::kRate: RateCommand(&record_, command.number); break;
+    }
+}
+
+void GraphWorker::Publish(uint64_t done)
+{
+    GraphReport fresh;
+    ReadReport(&record_, &fresh);
+    AcquireSRWLockExclusive(&lock_);
+    fresh.done = done ? done : report_.done;
+    report_ = fresh;
+    try {
+        messages_.insert(messages_.end(), record_.said.begin(), record_.said.end());
+    } catch (const std::bad_alloc&) {
+        // Lost: memory is short.
+    }
+    ReleaseSRWLockExclusive(&lock_);
+    record_.said.clear();
+    WakeAllConditionVariable(&published_);
+}
+
+// A graph that would not stop is left whole to its own last release, which
+// stops it: Wine refuses to take filters out of a running graph, but only
+// after it took the clock from them, and a renderer waiting on that clock
+// then calls through null. An abandoned graph is not pooled: the command
+// that never ended may have left it in any state.
+void GraphWorker::LetGraphGo()
+{
+    AcquireSRWLockExclusive(&lock_);
+    const bool abandoned = abandoned_;
+    ReleaseSRWLockExclusive(&lock_);
+    if (graphMade_) {
+        const bool stopped = SUCCEEDED(record_.mediaControl->Stop());
+        if (stopped) static_cast<void>(EmptyGraph(record_.graphBuilder.Get()));
+        if (stopped && !abandoned) PoolGraph(&record_);
+        if (!stopped) {
+            AcquireSRWLockExclusive(&g_orphanLock);
+            try {
+                g_orphanMessages.push_back({"Velmora: Failed to stop rendering the graph.\n", false});
+            } catch (const std::bad_alloc&) {
+                // Lost: memory is short.
+            }
+            ReleaseSRWLockExclusive(&g_orphanLock);
+        }
+    }
+    ReleaseGraph(&record_);
+    AcquireSRWLockExclusive(&lock_);
+    const bool counted = counted_;
+    counted_ = false;
+    ReleaseSRWLockExclusive(&lock_);
+    if (counted) CountClosing(-1);
+}
+
+bool GraphWorker::RoomForAGraphOnceClosed(GraphStep step, uint64_t pictureArea)
+{
+    if (RoomForAGraph(step, pictureArea)) return true;
+    return AwaitClosings(kClosingWaitMs) && RoomForAGraph(step, pictureArea);
+}
+
+void GraphWorker::TakeOrphanMessages(std::vector<PlayerMessage>* messages)
+{
+    AcquireSRWLockExclusive(&g_orphanLock);
+    try {
+        messages->insert(messages->end(), g_orphanMessages.begin(), g_orphanMessages.end());
+        g_orphanMessages.clear();
+    } catch (const std::bad_alloc&) {
+        // Said once memory is back.
+    }
+    ReleaseSRWLockExclusive(&g_orphanLock);
+}
+
+long GraphWorker::Running()
+{
+    AcquireSRWLockShared(&g_runningLock);
+    const long running = g_running;
+    ReleaseSRWLockShared(&g_runningLock);
+    return running;
+}
+
+bool GraphWorker::AwaitNoneRunning(DWORD timeoutMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    AcquireSRWLockExclusive(&g_runningLock);
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (g_running == 0 || spent >= timeoutMs) break;
+        SleepConditionVariableSRW(&g_runningChanged, &g_runningLock, static_cast<DWORD>(timeoutMs - spent), 0);
+    }
+    const bool none = g_running == 0;
+    ReleaseSRWLockExclusive(&g_runningLock);
+    return none;
+}
