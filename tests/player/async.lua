@@ -83,6 +83,7 @@ cases.supersede = function()
   assert(not p:IsLoading() and p:IsVideo(), "RenderFile did not supersede the load in flight")
   t.near(p:GetDuration(), 8, 0.1, "counter.mp4's duration")
   assert(#t.new_reports() == 0, "a superseded load reported: " .. tostring(Host.Reported()[1]))
+  p = nil
 
   for _, name in ipairs({"hd.mp4", "clip.webm", "tone.wav"}) do
     local q = Velmora.New()

@@ -12,13 +12,18 @@ local kind = assert(arg[2], "arg[2] (a format) missing")
 -- cluster (whole headers, not the first block), hung every time; the WebM,
 -- cut inside its tracks (its Vorbis headers), and the AVI, cut inside its
 -- headers (no media list), were refused at once in most runs and hung in
--- some (WebM 2 of 6, AVI 2 of 8), when the other Wine's tests ran beside.
+-- some (WebM 2 of 6, AVI 2 of 8), when the other Wine's tests ran beside;
+-- the MP4 with its index's bits flipped hung Wine 10 in 1 run of 5. The
+-- player gives such a load up after its bound: they come last, since the
+-- graph left to the hang stays alive with its filters.
 local HANGS = {
-  ["damaged-cut-header.mkv"] = "RenderFile never returns (Wine's parser waits for the streams' formats)",
-  ["damaged-cut-header.webm"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
-  ["damaged-cut-header.avi"] = "RenderFile can hang (Wine's parser waits for the streams' formats)",
-  ["damaged-flipped-2.mp4"] = "RenderFile hung on Wine 10 in 1 run of 5 (not yet traced)",
+  ["damaged-cut-header.mkv"] = true,
+  ["damaged-cut-header.webm"] = true,
+  ["damaged-cut-header.avi"] = true,
+  ["damaged-flipped-2.mp4"] = true,
 }
+local ABANDONED =
+  "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
 
 local function play(name)
   local p = Velmora.New()
@@ -44,11 +49,26 @@ local function play(name)
   print("damaged: " .. name .. (rendered and " rendered and played" or " refused"))
 end
 
+-- A file that may hang the platform: RenderFile comes back within its bound
+-- either way, and a load given up leaves the player empty.
+local function give_up(name)
+  local p = Velmora.New()
+  t.within(60, "RenderFile(" .. name .. ")", p.RenderFile, p, t.path(name))
+  local hung = false
+  for _, text in ipairs(t.new_messages()) do hung = hung or text == ABANDONED end
+  t.new_reports()
+  if hung then assert(not p:HasFilters(), name .. ": a load given up left a file") end
+  print("damaged: " .. name .. (hung and " hung the platform; the load was given up" or
+                                p:HasFilters() and " rendered" or " refused"))
+end
+
+local names = {}
 for _, damage in ipairs({"flipped-1", "flipped-2", "spliced", "inserted", "cut-header", "cut-half"}) do
-  local name = "damaged-" .. damage .. "." .. kind
-  if HANGS[name] then
-    print("SKIP: " .. name .. ": " .. HANGS[name])
-  else
-    play(name)
-  end
+  names[#names + 1] = "damaged-" .. damage .. "." .. kind
+end
+for _, name in ipairs(names) do
+  if not HANGS[name] then play(name) end
+end
+for _, name in ipairs(names) do
+  if HANGS[name] then give_up(name) end
 end
