@@ -195,6 +195,7 @@ bool GraphWorker::StartThread()
     HANDLE thread =
         CreateThread(nullptr, kWorkerStackBytes, ThreadMain, keep, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread) {
+        OutputDebugStringA("velmora: CreateThread failed\n");
         CountRunning(-1);
         FreeLibrary(module);
         delete keep;
@@ -253,6 +254,7 @@ bool GraphWorker::MakeGraph()
 {
     const char* failure = TakePooledGraph(&record_) ? nullptr : CreateGraph(&record_);
     if (failure) {
+        OutputDebugStringA("velmora: MakeGraph failed\n");
         ReleaseGraph(&record_);
     } else {
         graphMade_ = true;
@@ -307,8 +309,12 @@ bool GraphWorker::Post(GraphCommand command)
     } catch (const std::bad_alloc&) {
         posted = false;
     }
-    // Without a thread the command waits for the next post or call.
-    if (posted && !dead_) StartThread();
+    // Without a thread the command waits for the next call (Nudge); a worker
+    // whose graph could not be made carries nothing out.
+    if (posted && dead_)
+        DropQueued();
+    else if (posted)
+        StartThread();
     ReleaseSRWLockExclusive(&lock_);
     if (posted) SetEvent(wake_);
     return posted;
@@ -373,9 +379,28 @@ void GraphWorker::Close(bool abandoned)
 void GraphWorker::Nudge()
 {
     AcquireSRWLockExclusive(&lock_);
-    if (!threadRunning_ && !dead_ && !closing_ && graphEvent_ && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0)
-        StartThread();
+    if (!threadRunning_ && !closing_) {
+        if (dead_)
+            DropQueued();
+        else if (!queue_.empty() || (graphEvent_ && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0))
+            // Also a command whose thread could not be started when it came.
+            StartThread();
+    }
     ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&published_);
+}
+
+void GraphWorker::DropQueued()
+{
+    if (queue_.empty()) return;
+    try {
+        for (const GraphCommand& command : queue_)
+            if (command.kind == CommandKind::kLoad) messages_.push_back({kRenderFailed, true});
+    } catch (const std::bad_alloc&) {
+        // Unsaid: memory is short.
+    }
+    report_.done = queue_.back().seq;
+    queue_.clear();
 }
 
 bool GraphWorker::Serve()

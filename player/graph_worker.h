@@ -80,8 +80,9 @@ public:
     // at once.
     void Close(bool abandoned);
 
-    // Starts a thread for a graph that signalled an event (the end of its
-    // streams) while the worker had none.
+    // Starts a thread for commands queued, or a graph that signalled an event
+    // (the end of its streams), while the worker had none; a worker that can
+    // run no thread counts its queued commands as carried out and failed.
     void Nudge();
 
     // The frame state the worker's grabber writes.
@@ -107,6 +108,9 @@ private:
     static DWORD WINAPI ThreadMain(void* parameter);
     // Under lock_: starts a thread unless one runs; false when none can be.
     bool StartThread();
+    // Under lock_: the queued commands counted as carried out, a load among
+    // them as not rendered.
+    void DropQueued();
     void Work();
     // Carries out commands until the worker closes (false) or idles (true).
     bool Serve();

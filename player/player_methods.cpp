@@ -38,6 +38,7 @@ void ReplaceStuckWorker(Player* player)
 {
     const GraphReport& report = player->report;
     if (report.busySince == 0 || GetTickCount64() - report.busySince < kCommandBoundMs) return;
+    OutputDebugStringA("velmora: replacing a stuck worker\n");
     std::shared_ptr<GraphWorker> fresh = GraphWorker::Start(player->volume, player->balance, report.busySeq);
     if (!fresh) return;  // tried again at the next call
     const std::shared_ptr<GraphWorker> stuck = std::move(player->worker);
