@@ -65,12 +65,19 @@ local function first_frame(p, texture, load)
     p:RenderVideo(0, 0, 640, 360)
     Host.Sleep(1)
   until Surface.Uploads(texture) > uploads or Host.Clock() - started > 20
+  assert(Surface.Uploads(texture) > uploads, "no frame within 20 s")
   return (Host.Clock() - started) * 1000
 end
 for _, name in ipairs(files) do
   if name ~= "hitch.mp3" then
+    -- The player's texture, once it has a picture to draw.
     local p = Velmora.New()
+    p:RenderFile(path(name))
+    p:RunGraph()
+    repeat Host.Sleep(10) until p:GetCurrentPosition() > 0.2
+    local draws = Surface.DrawCount()
     p:RenderVideo(0, 0, 640, 360)
+    assert(Surface.DrawCount() > draws, "RenderVideo drew nothing")
     local texture = Surface.Draws()[#Surface.Draws()].texture
     for _ = 1, rounds + 1 do
       print(string.format("first sync %.3f", first_frame(p, texture, function() p:RenderFile(path(name)) end)))
