@@ -105,21 +105,28 @@ local actions = {
   [540] = function() a:SetVolume(-500) a:PauseGraph() end,
   [570] = function() a:RunGraph() end,
 }
-local over, worst, start = 0, 0, Host.Clock()
+-- The draws are timed apart: their uploads copy 4 MiB into the stand-in
+-- surface's texture, the engine's work rather than the module's.
+local over, worst, drawsOver, start = 0, 0, 0, Host.Clock()
 for frame = 1, 600 do
   local began = Host.Clock()
   if actions[frame] then actions[frame]() end
   if frame >= 120 and frame < 180 then a:SetCurrentPosition((frame - 120) / 60 * 4) end
-  a:RenderVideo(0, 0, 640, 360)
   a:GetCurrentPosition()
-  if b then b:RenderVideo(640, 0, 640, 360) b:IsLoading() end
-  local spent = (Host.Clock() - began) * 1000
+  if b then b:IsLoading() end
+  local drawing = Host.Clock()
+  a:RenderVideo(0, 0, 640, 360)
+  if b then b:RenderVideo(640, 0, 640, 360) end
+  local drawn = Host.Clock()
+  local spent = (drawn - began) * 1000
   if spent > 5 then over = over + 1 end
+  if (drawn - drawing) * 1000 > 5 then drawsOver = drawsOver + 1 end
   worst = math.max(worst, spent)
   local due = start + frame * kFrame
   local now = Host.Clock()
   if due > now then Host.Sleep(math.floor((due - now) * 1000)) end
 end
-print(string.format("loop 600 frames, %d over 5 ms, worst %.2f ms", over, worst))
+print(string.format("loop 600 frames, %d over 5 ms (%d by their draws alone), worst %.2f ms", over, drawsOver,
+                    worst))
 a = nil
 collectgarbage("collect")

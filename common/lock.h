@@ -38,6 +38,23 @@ public:
         LeaveCriticalSection(&section_);
     }
 
+    // Takes the lock only when no one holds it or waits for it.
+    bool TryLock()
+    {
+        const DWORD self = GetCurrentThreadId();
+        EnterCriticalSection(&section_);
+        const bool free = (depth_ == 0 && nextTicket_ == nowServing_) || (depth_ > 0 && holder_ == self);
+        if (free) {
+            if (depth_ == 0) {
+                ++nextTicket_;
+                holder_ = self;
+            }
+            ++depth_;
+        }
+        LeaveCriticalSection(&section_);
+        return free;
+    }
+
     void Unlock()
     {
         EnterCriticalSection(&section_);

@@ -26,9 +26,7 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 //   - frameBuffer, its pixels written by the callback and uploaded by
 //     RenderVideo; emptied by the record's collector, after which the
 //     callback skips every frame;
-//   - frameTime and frameTimeKnown, noted by the callback with each frame
-//     and reset by every seek with segmentStart and frameOffset, and
-//     framesHeld, set by the worker while it stops the graph;
+//   - framesHeld, set by the worker while it stops the graph;
 //   - frameCount, raised by the callback after each frame it wrote (read
 //     without the lock by RenderVideo, to skip the lock and the upload when
 //     no frame came since the last one);
@@ -38,8 +36,15 @@ constexpr size_t kFrameBufferBytes = size_t{kTextureSide} * kTextureSide * 4;
 // Each side waits for at most one holder of the other: CLock is taken in
 // the order it was asked for, so a script that draws in a loop does not
 // keep the callback out, nor the callback the next draw.
+//
+// timeLock guards the frame's time: frameTime and frameTimeKnown, noted by
+// the callback once a frame is written (frameLock held, then timeLock), and
+// segmentStart and frameOffset, reset with it by every seek. It is held for
+// a few reads or writes only, so the position a script asks for never waits
+// for a frame's conversion under frameLock.
 struct FrameState {
     CLock frameLock;
+    CLock timeLock;
     std::unique_ptr<uint8_t[]> frameBuffer;
     std::atomic<uint32_t> frameCount{0};
     // The time of the frame in frameBuffer, counted from the player's last

@@ -19,7 +19,7 @@ bool Running(const GraphReport& report)
 
 LONGLONG SegmentStart(FrameState* frame)
 {
-    CLockGuard lock(&frame->frameLock);
+    CLockGuard lock(&frame->timeLock);
     return frame->segmentStart;
 }
 
@@ -58,7 +58,7 @@ LONGLONG PresentedPosition(const GraphReport& report, FrameState* frame, LONGLON
     if (report.ended || EndedByClock(report, frame, now)) return duration;
     LONGLONG position = report.graphPosition;
     if (Running(report)) {
-        CLockGuard lock(&frame->frameLock);
+        CLockGuard lock(&frame->timeLock);
         if (frame->frameTimeKnown)
             position = frame->segmentStart + frame->frameTime - frame->frameOffset;
         else if (report.runTimed)

@@ -29,6 +29,18 @@ constexpr DWORD kLingerMs = 200;
 // more) would cost a 32-bit address space the most in pieces.
 constexpr SIZE_T kWorkerStackBytes = 256 * 1024;
 
+// A thread of the module's that makes the workers' threads, so that no call
+// of a script waits while one is made (1-3 ms under Wine). Without it (before
+// start-up, after close) a worker makes its thread itself.
+struct Starter {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+    std::vector<std::shared_ptr<GraphWorker>> waiting;
+    HANDLE thread = nullptr;
+    bool stopping = false;
+};
+Starter g_starter;
+
 // Workers' threads running now.
 SRWLOCK g_runningLock = SRWLOCK_INIT;
 CONDITION_VARIABLE g_runningChanged = CONDITION_VARIABLE_INIT;
@@ -182,8 +194,82 @@ std::shared_ptr<GraphWorker> GraphWorker::Start(long volume, long balance, uint6
 bool GraphWorker::StartThread()
 {
     if (threadRunning_) return true;
+    threadRunning_ = true;
     const std::shared_ptr<GraphWorker> self = self_.lock();
-    auto* keep = new (std::nothrow) std::shared_ptr<GraphWorker>(self);
+    if (QueueForStarter(self) || CreateWorkerThread(self)) return true;
+    threadRunning_ = false;
+    return false;
+}
+
+bool GraphWorker::QueueForStarter(const std::shared_ptr<GraphWorker>& worker)
+{
+    AcquireSRWLockExclusive(&g_starter.lock);
+    bool queued = g_starter.thread && !g_starter.stopping;
+    if (queued) {
+        try {
+            g_starter.waiting.push_back(worker);
+        } catch (const std::bad_alloc&) {
+            queued = false;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_starter.lock);
+    if (queued) WakeConditionVariable(&g_starter.wake);
+    return queued;
+}
+
+DWORD WINAPI GraphWorker::StarterMain(void*)
+{
+    AcquireSRWLockExclusive(&g_starter.lock);
+    for (;;) {
+        while (g_starter.waiting.empty() && !g_starter.stopping)
+            SleepConditionVariableSRW(&g_starter.wake, &g_starter.lock, INFINITE, 0);
+        if (g_starter.waiting.empty()) break;
+        std::vector<std::shared_ptr<GraphWorker>> batch = std::move(g_starter.waiting);
+        g_starter.waiting.clear();
+        ReleaseSRWLockExclusive(&g_starter.lock);
+        for (const std::shared_ptr<GraphWorker>& worker : batch) {
+            if (CreateWorkerThread(worker)) continue;
+            // The next call of its player tries again (Nudge).
+            AcquireSRWLockExclusive(&worker->lock_);
+            worker->threadRunning_ = false;
+            ReleaseSRWLockExclusive(&worker->lock_);
+        }
+        batch.clear();
+        AcquireSRWLockExclusive(&g_starter.lock);
+    }
+    ReleaseSRWLockExclusive(&g_starter.lock);
+    return 0;
+}
+
+void GraphWorker::OpenStarter()
+{
+    AcquireSRWLockExclusive(&g_starter.lock);
+    g_starter.stopping = false;
+    if (!g_starter.thread)
+        g_starter.thread =
+            CreateThread(nullptr, kWorkerStackBytes, StarterMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ReleaseSRWLockExclusive(&g_starter.lock);
+}
+
+void GraphWorker::CloseStarter()
+{
+    AcquireSRWLockExclusive(&g_starter.lock);
+    g_starter.stopping = true;
+    const HANDLE thread = g_starter.thread;
+    ReleaseSRWLockExclusive(&g_starter.lock);
+    WakeConditionVariable(&g_starter.wake);
+    if (!thread) return;
+    // It only makes threads: it ends once those asked for are made.
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    AcquireSRWLockExclusive(&g_starter.lock);
+    g_starter.thread = nullptr;
+    ReleaseSRWLockExclusive(&g_starter.lock);
+}
+
+bool GraphWorker::CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker)
+{
+    auto* keep = new (std::nothrow) std::shared_ptr<GraphWorker>(worker);
     HMODULE module = nullptr;
     // The thread's own reference on the module, given back as it ends.
     if (!keep || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
@@ -202,7 +288,6 @@ bool GraphWorker::StartThread()
         return false;
     }
     CloseHandle(thread);
-    threadRunning_ = true;
     return true;
 }
 

@@ -97,6 +97,11 @@ public:
     // players and makes new ones must not find the space still taken.
     static bool RoomForAGraphOnceClosed(GraphStep step, uint64_t pictureArea = 0);
 
+    // Starts the thread that makes the workers' threads; stops it, once the
+    // threads asked for are made. Start-up and close of the module.
+    static void OpenStarter();
+    static void CloseStarter();
+
     // How many workers' threads are running now, and a wait, at most
     // timeoutMs, until none is.
     static long Running();
@@ -106,8 +111,12 @@ private:
     GraphWorker() = default;
 
     static DWORD WINAPI ThreadMain(void* parameter);
-    // Under lock_: starts a thread unless one runs; false when none can be.
+    // Under lock_: starts a thread unless one runs (through the starter's
+    // thread when it runs); false when none can be.
     bool StartThread();
+    static bool QueueForStarter(const std::shared_ptr<GraphWorker>& worker);
+    static bool CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker);
+    static DWORD WINAPI StarterMain(void* parameter);
     // Under lock_: the queued commands counted as carried out, a load among
     // them as not rendered.
     void DropQueued();

@@ -54,7 +54,7 @@ LONGLONG Duration(Velmora* record)
 
 bool FrameArrived(Velmora* record)
 {
-    CLockGuard lock(&record->frame->frameLock);
+    CLockGuard lock(&record->frame->timeLock);
     return record->frame->frameTimeKnown;
 }
 
@@ -109,7 +109,7 @@ HRESULT RunFromNow(Velmora* record)
     if (!record->runTimed) return record->mediaControl->Run();
     LONGLONG frameOffset = 0;
     {
-        CLockGuard lock(&record->frame->frameLock);
+        CLockGuard lock(&record->frame->timeLock);
         frameOffset = record->frame->frameOffset;
     }
     const LONGLONG delay =
@@ -198,6 +198,7 @@ HRESULT PauseGraph(Velmora* record)
         // still pass on its way to the paused renderer): the one shown now is
         // where the pause came.
         CLockGuard lock(&record->frame->frameLock);
+        CLockGuard time(&record->frame->timeLock);
         record->frame->framesHeld = true;
         if (record->frame->frameTimeKnown)
             presented = std::max(
@@ -338,7 +339,9 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
     const HRESULT moved = record->mediaSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                                              AM_SEEKING_NoPositioning);
     ForgetEnd(record);
+    // Both: a frame being written now belongs to the segment before.
     CLockGuard lock(&record->frame->frameLock);
+    CLockGuard time(&record->frame->timeLock);
     record->frame->segmentStart = position;
     record->frame->frameTimeKnown = false;
     return moved;
@@ -349,7 +352,7 @@ void TakeFileTiming(Velmora* record, const MediaHeader* header)
     // Wine's splitter does not apply an edit list; another platform's does.
     const bool late = header && RunningOnWine();
     {
-        CLockGuard lock(&record->frame->frameLock);
+        CLockGuard lock(&record->frame->timeLock);
         record->frame->frameOffset = late ? header->videoEditStart : 0;
     }
     record->soundOffset = late ? (header->hasSound ? header->soundEditStart : header->videoEditStart) : 0;

@@ -28,8 +28,11 @@ STDMETHODIMP CSampleCallback::BufferCB(double sampleTime, BYTE* buffer, long len
             geometry, pixels);
     // The texture is square (kTextureSide).
     TurnPicture(pixels, kTextureSide, shown, frame.videoTurn);
-    frame.frameTime = SecondsToReferenceTime(sampleTime);
-    frame.frameTimeKnown = true;
+    {
+        CLockGuard time(&frame.timeLock);
+        frame.frameTime = SecondsToReferenceTime(sampleTime);
+        frame.frameTimeKnown = true;
+    }
     frame.frameCount.fetch_add(1, std::memory_order_release);
     return S_OK;
 }

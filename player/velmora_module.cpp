@@ -83,6 +83,7 @@ int ModuleStart(LuaState state)
     }
     g_comEntered = true;
     OpenPool();
+    GraphWorker::OpenStarter();
     RegisterVelmoraClass(HostOf(state));
 
     g_surfaceModule = LoadModule(SURFACE_MODULE_NAME);
@@ -108,6 +109,7 @@ int ModuleClose(LuaState)
     // The players' workers, let go of when the state closed, stop and empty
     // their graphs first; one still stuck in the platform keeps the module
     // loaded until it ends, and lets its graph go itself.
+    GraphWorker::CloseStarter();
     GraphWorker::AwaitNoneRunning(kCloseWaitMs);
     ClosePool();
     // S_FALSE (COM already entered on this thread) needs its CoUninitialize too.

@@ -60,9 +60,20 @@ int VelmoraRenderVideo(LuaState state)
     const bool drawable = g_surface->IsTextureValid(player->textureId);
     const bool newFrame = frame->frameCount.load(std::memory_order_acquire) != player->uploadedFrameCount;
     const bool sameBuffer = player->textureUploaded && player->uploadedFrom == frame;
-    if (kUploadEveryPaint || newFrame || !drawable || !sameBuffer) {
+    // A newer frame for a texture that shows the one before waits for no
+    // one: while the callback writes the frame after it (a large picture's
+    // conversion takes milliseconds), the texture keeps the older frame and
+    // the next draw takes the newer one.
+    const bool mustUpload = kUploadEveryPaint || !drawable || !sameBuffer;
+    bool locked = false;
+    if (mustUpload) {
+        frame->frameLock.Lock();
+        locked = true;
+    } else if (newFrame) {
+        locked = frame->frameLock.TryLock();
+    }
+    if (locked) {
         // The whole texture, so that a frame is never seen half written.
-        CLockGuard lock(&frame->frameLock);
         if (frame->frameBuffer) {
             player->uploadedFrameCount = frame->frameCount.load(std::memory_order_relaxed);
             const int32_t side = TextureSide(player);
@@ -70,6 +81,7 @@ int VelmoraRenderVideo(LuaState state)
             player->textureUploaded = true;
             player->uploadedFrom = frame;
         }
+        frame->frameLock.Unlock();
     }
     if (!g_surface->IsTextureValid(player->textureId)) return 0;
 
