@@ -30,16 +30,22 @@ constexpr DWORD kLingerMs = 200;
 constexpr SIZE_T kWorkerStackBytes = 256 * 1024;
 
 // A thread of the module's that makes the workers' threads, so that no call
-// of a script waits while one is made (1-3 ms under Wine). Without it (before
-// start-up, after close) a worker makes its thread itself.
+// of a script waits while one is made (1-3 ms under Wine), and that watches
+// the events of playing graphs whose workers have no thread, to start one at
+// their end: a script's call makes no call to the Wine server, which can
+// keep it waiting for milliseconds while the decoders keep it busy. Without
+// it (before start-up, after close) a worker makes its thread itself.
 struct Starter {
     SRWLOCK lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+    HANDLE changed = nullptr;  // auto-reset: a thread asked for, or the watched list changed
     std::vector<std::shared_ptr<GraphWorker>> waiting;
+    std::vector<std::pair<std::weak_ptr<GraphWorker>, HANDLE>> watched;
     HANDLE thread = nullptr;
     bool stopping = false;
 };
 Starter g_starter;
+// WaitForMultipleObjects takes 64 handles, the starter's own among them.
+constexpr size_t kWatchedGraphs = MAXIMUM_WAIT_OBJECTS - 1;
 
 // Workers' threads running now.
 SRWLOCK g_runningLock = SRWLOCK_INIT;
@@ -213,39 +219,90 @@ bool GraphWorker::QueueForStarter(const std::shared_ptr<GraphWorker>& worker)
         }
     }
     ReleaseSRWLockExclusive(&g_starter.lock);
-    if (queued) WakeConditionVariable(&g_starter.wake);
+    if (queued) SetEvent(g_starter.changed);
     return queued;
+}
+
+bool GraphWorker::Watch(const std::shared_ptr<GraphWorker>& worker, HANDLE event, bool watch)
+{
+    AcquireSRWLockExclusive(&g_starter.lock);
+    auto& watched = g_starter.watched;
+    watched.erase(std::remove_if(watched.begin(), watched.end(),
+                                 [&](const std::pair<std::weak_ptr<GraphWorker>, HANDLE>& entry) {
+                                     return entry.first.expired() || entry.first.lock() == worker;
+                                 }),
+                  watched.end());
+    bool added = false;
+    if (watch && g_starter.thread && !g_starter.stopping && watched.size() < kWatchedGraphs) {
+        try {
+            watched.emplace_back(worker, event);
+            added = true;
+        } catch (const std::bad_alloc&) {
+            // Not watched: the thread stays.
+        }
+    }
+    ReleaseSRWLockExclusive(&g_starter.lock);
+    if (g_starter.changed) SetEvent(g_starter.changed);
+    return added;
 }
 
 DWORD WINAPI GraphWorker::StarterMain(void*)
 {
-    AcquireSRWLockExclusive(&g_starter.lock);
     for (;;) {
-        while (g_starter.waiting.empty() && !g_starter.stopping)
-            SleepConditionVariableSRW(&g_starter.wake, &g_starter.lock, INFINITE, 0);
-        if (g_starter.waiting.empty()) break;
-        std::vector<std::shared_ptr<GraphWorker>> batch = std::move(g_starter.waiting);
-        g_starter.waiting.clear();
-        ReleaseSRWLockExclusive(&g_starter.lock);
-        for (const std::shared_ptr<GraphWorker>& worker : batch) {
-            if (CreateWorkerThread(worker)) continue;
-            // The next call of its player tries again (Nudge).
-            AcquireSRWLockExclusive(&worker->lock_);
-            worker->threadRunning_ = false;
-            ReleaseSRWLockExclusive(&worker->lock_);
-        }
-        batch.clear();
+        std::vector<std::shared_ptr<GraphWorker>> batch;
+        std::vector<std::weak_ptr<GraphWorker>> owners;
+        std::vector<HANDLE> handles;
         AcquireSRWLockExclusive(&g_starter.lock);
+        const bool stopping = g_starter.stopping;
+        batch.swap(g_starter.waiting);
+        if (!stopping) {
+            handles.push_back(g_starter.changed);
+            for (const auto& entry : g_starter.watched) {
+                owners.push_back(entry.first);
+                handles.push_back(entry.second);
+            }
+        }
+        ReleaseSRWLockExclusive(&g_starter.lock);
+        for (const std::shared_ptr<GraphWorker>& worker : batch) Launch(worker);
+        if (stopping) return 0;
+        const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, INFINITE);
+        if (woken > WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + handles.size()) {
+            // A watched graph signalled (its end): its worker reads it.
+            const std::shared_ptr<GraphWorker> worker = owners[woken - WAIT_OBJECT_0 - 1].lock();
+            if (worker) {
+                Watch(worker, nullptr, false);
+                AcquireSRWLockExclusive(&worker->lock_);
+                const bool start = !worker->threadRunning_ && !worker->closing_ && !worker->dead_;
+                if (start) worker->threadRunning_ = true;
+                ReleaseSRWLockExclusive(&worker->lock_);
+                if (start) Launch(worker);
+            }
+        } else if (woken == WAIT_FAILED) {
+            // A handle closed under the wait: the list is made again without
+            // the workers that are gone or closing.
+            AcquireSRWLockExclusive(&g_starter.lock);
+            g_starter.watched.clear();
+            ReleaseSRWLockExclusive(&g_starter.lock);
+        }
     }
-    ReleaseSRWLockExclusive(&g_starter.lock);
-    return 0;
+}
+
+// Makes the worker's thread; when it cannot, the next call of its player
+// tries again (Nudge).
+void GraphWorker::Launch(const std::shared_ptr<GraphWorker>& worker)
+{
+    if (CreateWorkerThread(worker)) return;
+    AcquireSRWLockExclusive(&worker->lock_);
+    worker->threadRunning_ = false;
+    ReleaseSRWLockExclusive(&worker->lock_);
 }
 
 void GraphWorker::OpenStarter()
 {
     AcquireSRWLockExclusive(&g_starter.lock);
     g_starter.stopping = false;
-    if (!g_starter.thread)
+    if (!g_starter.changed) g_starter.changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!g_starter.thread && g_starter.changed)
         g_starter.thread =
             CreateThread(nullptr, kWorkerStackBytes, StarterMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     ReleaseSRWLockExclusive(&g_starter.lock);
@@ -256,9 +313,11 @@ void GraphWorker::CloseStarter()
     AcquireSRWLockExclusive(&g_starter.lock);
     g_starter.stopping = true;
     const HANDLE thread = g_starter.thread;
+    std::vector<std::pair<std::weak_ptr<GraphWorker>, HANDLE>> watched;
+    watched.swap(g_starter.watched);
     ReleaseSRWLockExclusive(&g_starter.lock);
-    WakeConditionVariable(&g_starter.wake);
     if (!thread) return;
+    SetEvent(g_starter.changed);
     // It only makes threads: it ends once those asked for are made.
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -467,8 +526,8 @@ void GraphWorker::Nudge()
     if (!threadRunning_ && !closing_) {
         if (dead_)
             DropQueued();
-        else if (!queue_.empty() || (graphEvent_ && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0))
-            // Also a command whose thread could not be started when it came.
+        else if (!queue_.empty())
+            // A command whose thread could not be started when it came.
             StartThread();
     }
     ReleaseSRWLockExclusive(&lock_);
@@ -514,13 +573,33 @@ bool GraphWorker::Serve()
         const DWORD woken = WaitForMultipleObjects(graphEvent_ ? 2 : 1, handles, FALSE, kLingerMs);
         if (woken == WAIT_OBJECT_0) continue;
         if (woken == WAIT_TIMEOUT) {
-            // Idle: the thread ends, and the next post starts another.
+            // Idle: the thread ends, and the next post starts another. A graph
+            // that plays on is watched for its end, else the thread stays.
+            AcquireSRWLockExclusive(&lock_);
+            const bool playing = report_.stateKnown && report_.state == State_Running && !report_.ended;
+            ReleaseSRWLockExclusive(&lock_);
+            if (playing && !Watch(self_.lock(), graphEvent_, true)) continue;
             AcquireSRWLockExclusive(&lock_);
             const bool idle = queue_.empty() && !closing_;
             if (idle) threadRunning_ = false;
             ReleaseSRWLockExclusive(&lock_);
-            if (idle) return true;
-            continue;
+            if (!idle) {
+                if (playing) Watch(self_.lock(), nullptr, false);
+                continue;
+            }
+            // An end signalled as the watch began found this thread still
+            // running, and started none: this one goes on.
+            if (playing && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0) {
+                AcquireSRWLockExclusive(&lock_);
+                const bool goOn = !threadRunning_ && !closing_;
+                if (goOn) threadRunning_ = true;
+                ReleaseSRWLockExclusive(&lock_);
+                if (goOn) {
+                    Watch(self_.lock(), nullptr, false);
+                    continue;
+                }
+            }
+            return true;
         }
         Publish(0);
     }
@@ -574,6 +653,8 @@ void GraphWorker::Publish(uint64_t done)
 // that never ended may have left it in any state.
 void GraphWorker::LetGraphGo()
 {
+    // Its event may be closed with the graph.
+    Watch(self_.lock(), nullptr, false);
     AcquireSRWLockExclusive(&lock_);
     const bool abandoned = abandoned_;
     ReleaseSRWLockExclusive(&lock_);

@@ -80,9 +80,10 @@ public:
     // at once.
     void Close(bool abandoned);
 
-    // Starts a thread for commands queued, or a graph that signalled an event
-    // (the end of its streams), while the worker had none; a worker that can
-    // run no thread counts its queued commands as carried out and failed.
+    // Starts a thread for commands queued while the worker could start none;
+    // a worker that can run no thread counts its queued commands as carried
+    // out and failed. (The starter's thread starts one for a watched graph
+    // that signals its end.)
     void Nudge();
 
     // The frame state the worker's grabber writes.
@@ -115,6 +116,10 @@ private:
     // thread when it runs); false when none can be.
     bool StartThread();
     static bool QueueForStarter(const std::shared_ptr<GraphWorker>& worker);
+    // Has the starter's thread watch event for the worker (watch), or stop
+    // watching any of its; false when it cannot be watched.
+    static bool Watch(const std::shared_ptr<GraphWorker>& worker, HANDLE event, bool watch);
+    static void Launch(const std::shared_ptr<GraphWorker>& worker);
     static bool CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker);
     static DWORD WINAPI StarterMain(void* parameter);
     // Under lock_: the queued commands counted as carried out, a load among

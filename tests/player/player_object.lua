@@ -94,10 +94,22 @@ local function wall()
   players = nil
   collectgarbage("collect")
 end
+-- The players' threads end a moment after their last work: counted once
+-- they have.
+local function settled()
+  local stats
+  t.wait_for(5, function()
+    local earlier = Host.ProcessStats()
+    Host.Sleep(300)
+    stats = Host.ProcessStats()
+    return stats.threads == earlier.threads and stats.handles == earlier.handles
+  end)
+  return stats
+end
 wall()
-local before = Host.ProcessStats()
+local before = settled()
 for _ = 1, 5 do wall() end
-local after = Host.ProcessStats()
+local after = settled()
 assert(after.handles - before.handles <= 2, (after.handles - before.handles) .. " handles kept by 160 players")
 assert(after.threads <= before.threads, (after.threads - before.threads) .. " threads kept by 160 players")
 assert(Surface.Textures() == 32, Surface.Textures() .. " textures for at most 32 players at once")
