@@ -47,53 +47,49 @@ Starter g_starter;
 // WaitForMultipleObjects takes 64 handles, the starter's own among them.
 constexpr size_t kWatchedGraphs = MAXIMUM_WAIT_OBJECTS - 1;
 
+// A count that threads change and wait to see at zero.
+struct WaitableCount {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+    long count = 0;
+
+    void Change(long by)
+    {
+        AcquireSRWLockExclusive(&lock);
+        count += by;
+        ReleaseSRWLockExclusive(&lock);
+        WakeAllConditionVariable(&changed);
+    }
+
+    // Waits at most timeoutMs: whether the count came to zero.
+    bool AwaitZero(DWORD timeoutMs)
+    {
+        const ULONGLONG start = GetTickCount64();
+        AcquireSRWLockExclusive(&lock);
+        for (;;) {
+            const ULONGLONG spent = GetTickCount64() - start;
+            if (count == 0 || spent >= timeoutMs) break;
+            SleepConditionVariableSRW(&changed, &lock, static_cast<DWORD>(timeoutMs - spent), 0);
+        }
+        const bool zero = count == 0;
+        ReleaseSRWLockExclusive(&lock);
+        return zero;
+    }
+};
+
 // Workers' threads running now.
-SRWLOCK g_runningLock = SRWLOCK_INIT;
-CONDITION_VARIABLE g_runningChanged = CONDITION_VARIABLE_INIT;
-long g_running = 0;
+WaitableCount g_running;
 
 // Workers closed by a collection whose graphs are not yet let go of.
-SRWLOCK g_closingLock = SRWLOCK_INIT;
-CONDITION_VARIABLE g_closingChanged = CONDITION_VARIABLE_INIT;
-long g_closing = 0;
+WaitableCount g_closing;
 
 // How long a step short of address space waits for those graphs.
 constexpr DWORD kClosingWaitMs = 5000;
-
-void CountClosing(long change)
-{
-    AcquireSRWLockExclusive(&g_closingLock);
-    g_closing += change;
-    ReleaseSRWLockExclusive(&g_closingLock);
-    WakeAllConditionVariable(&g_closingChanged);
-}
-
-bool AwaitClosings(DWORD timeoutMs)
-{
-    const ULONGLONG start = GetTickCount64();
-    AcquireSRWLockExclusive(&g_closingLock);
-    for (;;) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        if (g_closing == 0 || spent >= timeoutMs) break;
-        SleepConditionVariableSRW(&g_closingChanged, &g_closingLock, static_cast<DWORD>(timeoutMs - spent), 0);
-    }
-    const bool none = g_closing == 0;
-    ReleaseSRWLockExclusive(&g_closingLock);
-    return none;
-}
 
 // What the teardown of a collected player said (a Stop that failed): printed
 // by the next call of any player, since its own is gone.
 SRWLOCK g_orphanLock = SRWLOCK_INIT;
 std::vector<PlayerMessage> g_orphanMessages;
-
-void CountRunning(long change)
-{
-    AcquireSRWLockExclusive(&g_runningLock);
-    g_running += change;
-    ReleaseSRWLockExclusive(&g_runningLock);
-    WakeAllConditionVariable(&g_runningChanged);
-}
 
 // Makes the graph and its filters and takes the interfaces the player uses:
 // the message of the first step that fails, or null.
@@ -336,12 +332,12 @@ bool GraphWorker::CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker)
         delete keep;
         return false;
     }
-    CountRunning(1);
+    g_running.Change(1);
     HANDLE thread =
         CreateThread(nullptr, kWorkerStackBytes, ThreadMain, keep, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread) {
         OutputDebugStringA("velmora: CreateThread failed\n");
-        CountRunning(-1);
+        g_running.Change(-1);
         FreeLibrary(module);
         delete keep;
         return false;
@@ -364,7 +360,7 @@ DWORD WINAPI GraphWorker::ThreadMain(void* parameter)
         const std::unique_ptr<std::shared_ptr<GraphWorker>> keep(static_cast<std::shared_ptr<GraphWorker>*>(parameter));
         (*keep)->Work();
     }
-    CountRunning(-1);
+    g_running.Change(-1);
     FreeLibraryAndExitThread(module, 0);
 }
 
@@ -514,7 +510,7 @@ void GraphWorker::Close(bool abandoned)
     // graph abandoned to a platform hang may never be let go of: not waited for.
     if (letsGo) StartThread();
     counted_ = letsGo && !abandoned;
-    if (counted_) CountClosing(1);
+    if (counted_) g_closing.Change(1);
     ReleaseSRWLockExclusive(&lock_);
     WakeAllConditionVariable(&published_);
     if (wake_) SetEvent(wake_);
@@ -677,13 +673,13 @@ void GraphWorker::LetGraphGo()
     const bool counted = counted_;
     counted_ = false;
     ReleaseSRWLockExclusive(&lock_);
-    if (counted) CountClosing(-1);
+    if (counted) g_closing.Change(-1);
 }
 
 bool GraphWorker::RoomForAGraphOnceClosed(GraphStep step, uint64_t pictureArea)
 {
     if (RoomForAGraph(step, pictureArea)) return true;
-    return AwaitClosings(kClosingWaitMs) && RoomForAGraph(step, pictureArea);
+    return g_closing.AwaitZero(kClosingWaitMs) && RoomForAGraph(step, pictureArea);
 }
 
 void GraphWorker::TakeOrphanMessages(std::vector<PlayerMessage>* messages)
@@ -698,24 +694,7 @@ void GraphWorker::TakeOrphanMessages(std::vector<PlayerMessage>* messages)
     ReleaseSRWLockExclusive(&g_orphanLock);
 }
 
-long GraphWorker::Running()
-{
-    AcquireSRWLockShared(&g_runningLock);
-    const long running = g_running;
-    ReleaseSRWLockShared(&g_runningLock);
-    return running;
-}
-
 bool GraphWorker::AwaitNoneRunning(DWORD timeoutMs)
 {
-    const ULONGLONG start = GetTickCount64();
-    AcquireSRWLockExclusive(&g_runningLock);
-    for (;;) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        if (g_running == 0 || spent >= timeoutMs) break;
-        SleepConditionVariableSRW(&g_runningChanged, &g_runningLock, static_cast<DWORD>(timeoutMs - spent), 0);
-    }
-    const bool none = g_running == 0;
-    ReleaseSRWLockExclusive(&g_runningLock);
-    return none;
+    return g_running.AwaitZero(timeoutMs);
 }

@@ -103,9 +103,7 @@ public:
     static void OpenStarter();
     static void CloseStarter();
 
-    // How many workers' threads are running now, and a wait, at most
-    // timeoutMs, until none is.
-    static long Running();
+    // Waits, at most timeoutMs, until no worker's thread runs.
     static bool AwaitNoneRunning(DWORD timeoutMs);
 
 private:
