@@ -98,10 +98,7 @@ public:
 
     STDMETHODIMP Pause() override { return Real()->Pause(); }
 
-    STDMETHODIMP Stop() override
-    {
-        return InterlockedCompareExchange(&g_failStops, 0, 0) ? E_FAIL : Real()->Stop();
-    }
+    STDMETHODIMP Stop() override { return InterlockedCompareExchange(&g_failStops, 0, 0) ? E_FAIL : Real()->Stop(); }
 
     STDMETHODIMP StopWhenReady() override { return Real()->StopWhenReady(); }
 
@@ -255,6 +252,7 @@ struct MtaRegistrar {
     HANDLE thread = nullptr;
     bool failed = false;
 };
+
 MtaRegistrar g_mta;
 
 DWORD WINAPI RegisterInMta(void*)
@@ -283,8 +281,8 @@ bool StartMtaRegistrar()
 {
     g_mta.registered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_mta.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_mta.thread = g_mta.registered && g_mta.stop ? CreateThread(nullptr, 0, RegisterInMta, nullptr, 0, nullptr)
-                                                  : nullptr;
+    g_mta.thread =
+        g_mta.registered && g_mta.stop ? CreateThread(nullptr, 0, RegisterInMta, nullptr, 0, nullptr) : nullptr;
     if (!g_mta.thread) return false;
     WaitForSingleObject(g_mta.registered, INFINITE);
     return !g_mta.failed;

@@ -43,6 +43,7 @@ struct Starter {
     HANDLE thread = nullptr;
     bool stopping = false;
 };
+
 Starter g_starter;
 // WaitForMultipleObjects takes 64 handles, the starter's own among them.
 constexpr size_t kWatchedGraphs = MAXIMUM_WAIT_OBJECTS - 1;
@@ -158,7 +159,8 @@ HANDLE GraphEventHandle(Velmora* record)
     ComPtr<IMediaEvent> events;
     OAEVENT handle = 0;
     // By its IID: mingw's headers give IMediaEvent no __uuidof.
-    if (FAILED(record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))) ||
+    if (FAILED(
+            record->graphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events.GetAddressOf()))) ||
         FAILED(events->GetEventHandle(&handle)))
         return nullptr;
     return reinterpret_cast<HANDLE>(handle);
@@ -327,8 +329,8 @@ bool GraphWorker::CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker)
     auto* keep = new (std::nothrow) std::shared_ptr<GraphWorker>(worker);
     HMODULE module = nullptr;
     // The thread's own reference on the module, given back as it ends.
-    if (!keep || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
-                                     &module)) {
+    if (!keep ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain), &module)) {
         delete keep;
         return false;
     }
@@ -604,24 +606,38 @@ bool GraphWorker::Serve()
 void GraphWorker::CarryOut(const GraphCommand& command)
 {
     switch (command.kind) {
-    case CommandKind::kLoad: {
-        LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable);
-        // A newer load supersedes this one: what it said is not for the script.
-        AcquireSRWLockExclusive(&lock_);
-        const bool superseded = std::any_of(queue_.begin(), queue_.end(), [](const GraphCommand& queued) {
-            return queued.kind == CommandKind::kLoad;
-        });
-        ReleaseSRWLockExclusive(&lock_);
-        if (superseded) record_.said.clear();
-        break;
-    }
-    case CommandKind::kRun: RunCommand(&record_); break;
-    case CommandKind::kPause: PauseCommand(&record_); break;
-    case CommandKind::kStop: StopCommand(&record_); break;
-    case CommandKind::kSeek: SeekCommand(&record_, command.number); break;
-    case CommandKind::kVolume: VolumeCommand(&record_, command.level); break;
-    case CommandKind::kBalance: BalanceCommand(&record_, command.level); break;
-    case CommandKind::kRate: RateCommand(&record_, command.number); break;
+        case CommandKind::kLoad: {
+            LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable);
+            // A newer load supersedes this one: what it said is not for the script.
+            AcquireSRWLockExclusive(&lock_);
+            const bool superseded = std::any_of(queue_.begin(), queue_.end(), [](const GraphCommand& queued) {
+                return queued.kind == CommandKind::kLoad;
+            });
+            ReleaseSRWLockExclusive(&lock_);
+            if (superseded) record_.said.clear();
+            break;
+        }
+        case CommandKind::kRun:
+            RunCommand(&record_);
+            break;
+        case CommandKind::kPause:
+            PauseCommand(&record_);
+            break;
+        case CommandKind::kStop:
+            StopCommand(&record_);
+            break;
+        case CommandKind::kSeek:
+            SeekCommand(&record_, command.number);
+            break;
+        case CommandKind::kVolume:
+            VolumeCommand(&record_, command.level);
+            break;
+        case CommandKind::kBalance:
+            BalanceCommand(&record_, command.level);
+            break;
+        case CommandKind::kRate:
+            RateCommand(&record_, command.number);
+            break;
     }
 }
 

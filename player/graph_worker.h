@@ -37,9 +37,9 @@ enum class CommandKind { kLoad, kRun, kPause, kStop, kSeek, kVolume, kBalance, k
 struct GraphCommand {
     uint64_t seq = 0;  // the player's count of commands, which the report's done follows
     CommandKind kind = CommandKind::kRun;
-    double number = 0;   // kSeek: seconds; kRate: the rate
-    long level = 0;      // kVolume, kBalance
-    bool usable = false; // kLoad: the path converted
+    double number = 0;          // kSeek: seconds; kRate: the rate
+    long level = 0;             // kVolume, kBalance
+    bool usable = false;        // kLoad: the path converted
     std::vector<wchar_t> path;  // kLoad: terminated
 };
 

@@ -201,9 +201,8 @@ HRESULT PauseGraph(Velmora* record)
         CLockGuard time(&record->frame->timeLock);
         record->frame->framesHeld = true;
         if (record->frame->frameTimeKnown)
-            presented = std::max(
-                presented, std::min(latest, record->frame->segmentStart + record->frame->frameTime -
-                                                record->frame->frameOffset));
+            presented = std::max(presented, std::min(latest, record->frame->segmentStart + record->frame->frameTime -
+                                                                 record->frame->frameOffset));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
     CLockGuard lock(&record->frame->frameLock);

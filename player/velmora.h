@@ -79,6 +79,7 @@ struct Velmora : PlayerGraph {
     LONGLONG runStartTicks = 0;
 
     void Say(const char* text) { said.push_back({text, false}); }
+
     void SayError(const char* text) { said.push_back({text, true}); }
 };
 
