@@ -67,20 +67,32 @@ end
 -- The graphs of collected players that the module keeps for the next New:
 -- emptied, and a few at most. With --watch, a graph beyond them, or one
 -- still holding a filter, outlived its player; each kept graph holds its
--- graph manager, grabber and null renderer.
+-- graph manager, grabber and null renderer. `stuck` (default 0) graphs may
+-- still hold their filters: those of loads the player gave up on, left to
+-- a platform call that has not come back.
 -- Collection returns at once and the players' threads empty their graphs
 -- after: this waits until they are done.
 M.POOLED_GRAPHS = 64
-function M.only_pooled_graphs(what)
+function M.only_pooled_graphs(what, stuck)
+  stuck = stuck or 0
+  local function holding(graphs)
+    local count = 0
+    for _, graph in ipairs(graphs) do if #graph > 0 then count = count + 1 end end
+    return count
+  end
   M.wait_for(10, function()
     local graphs = Host.Graphs()
-    for _, graph in ipairs(graphs) do if #graph > 0 then return false end end
-    return Host.WatchedObjects() == 3 * #graphs
+    return holding(graphs) <= stuck and Host.WatchedObjects() == 3 * #graphs
   end)
   local graphs = Host.Graphs()
-  assert(#graphs <= M.POOLED_GRAPHS, string.format("%s: %d graphs outlived their players", what, #graphs))
-  for i, graph in ipairs(graphs) do
-    assert(#graph == 0, string.format("%s: graph %d outlived its player with %s", what, i, table.concat(graph, ", ")))
+  assert(#graphs <= M.POOLED_GRAPHS + stuck, string.format("%s: %d graphs outlived their players", what, #graphs))
+  if holding(graphs) > stuck then
+    local held = {}
+    for i, graph in ipairs(graphs) do
+      if #graph > 0 then held[#held + 1] = string.format("graph %d with %s", i, table.concat(graph, ", ")) end
+    end
+    error(string.format("%s: %d graphs outlived their players holding filters (%d loads given up): %s",
+                        what, #held, stuck, table.concat(held, "; ")), 2)
   end
   assert(Host.WatchedObjects() == 3 * #graphs,
          string.format("%s: %d DirectShow objects for %d kept graphs", what, Host.WatchedObjects(), #graphs))

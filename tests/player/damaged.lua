@@ -6,30 +6,30 @@
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local kind = assert(arg[2], "arg[2] (a format) missing")
 
--- Where Wine's RenderFile can wait for ever, on both Wines: Matroska and
--- AVI files cut short, like the headers-only Matroska file of the README.
--- The player does not see them coming. The MKV, cut inside its first
--- cluster (whole headers, not the first block), hung every time; the WebM,
--- cut inside its tracks (its Vorbis headers), and the AVI, cut inside its
--- headers (no media list), were refused at once in most runs and hung in
--- some (WebM 2 of 6, AVI 2 of 8), when the other Wine's tests ran beside;
--- the MP4 with its index's bits flipped hung Wine 10 in 1 run of 5. The
--- player gives such a load up after its bound: they come last, since the
--- graph left to the hang stays alive with its filters.
-local HANGS = {
-  ["damaged-cut-header.mkv"] = true,
-  ["damaged-cut-header.webm"] = true,
-  ["damaged-cut-header.avi"] = true,
-  ["damaged-flipped-2.mp4"] = true,
-}
+-- Wine's RenderFile can wait for ever on a damaged file: on both Wines,
+-- Matroska and AVI files cut short (the MKV cut inside its first cluster
+-- hung every time), and on Wine 10 any file whose demuxer fails while the
+-- decoder is being plugged. GStreamer's decodebin drops an error posted by
+-- an element while it sets that element's state, and Wine 10's parser then
+-- waits for the stream's caps with no eye on its end of stream. That is a
+-- race: damaged-flipped-1.webm was refused at once in 10 runs of 10 on an
+-- idle machine and hung 1 load in 4 with a core busy. The player gives
+-- such a load up after its bound and the graph left to the hang stays alive
+-- with its filters: the file counts as given up, and its graph as stuck.
 local ABANDONED =
   "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
+local given_up = 0
 
 local function play(name)
   local p = Velmora.New()
   t.within(60, "RenderFile(" .. name .. ")", p.RenderFile, p, t.path(name))
+  local hung = false
+  for _, text in ipairs(t.new_messages()) do hung = hung or text == ABANDONED end
   local rendered = p:HasFilters()
-  if rendered then
+  if hung then
+    assert(not rendered, name .. ": a load given up left a file")
+    given_up = given_up + 1
+  elseif rendered then
     t.within(20, "RunGraph of " .. name, p.RunGraph, p)
     for _ = 1, 5 do
       t.within(20, "RenderVideo of " .. name, p.RenderVideo, p, 0, 0, 1024, 1024)
@@ -45,30 +45,11 @@ local function play(name)
   p = nil
   t.within(30, "collecting the player of " .. name, collectgarbage, "collect")
   t.within(30, "collecting the player of " .. name, collectgarbage, "collect")
-  t.only_pooled_graphs(name)
-  print("damaged: " .. name .. (rendered and " rendered and played" or " refused"))
-end
-
--- A file that may hang the platform: RenderFile comes back within its bound
--- either way, and a load given up leaves the player empty.
-local function give_up(name)
-  local p = Velmora.New()
-  t.within(60, "RenderFile(" .. name .. ")", p.RenderFile, p, t.path(name))
-  local hung = false
-  for _, text in ipairs(t.new_messages()) do hung = hung or text == ABANDONED end
-  t.new_reports()
-  if hung then assert(not p:HasFilters(), name .. ": a load given up left a file") end
+  t.only_pooled_graphs(name, given_up)
   print("damaged: " .. name .. (hung and " hung the platform; the load was given up" or
-                                p:HasFilters() and " rendered" or " refused"))
+                                rendered and " rendered and played" or " refused"))
 end
 
-local names = {}
 for _, damage in ipairs({"flipped-1", "flipped-2", "spliced", "inserted", "cut-header", "cut-half"}) do
-  names[#names + 1] = "damaged-" .. damage .. "." .. kind
-end
-for _, name in ipairs(names) do
-  if not HANGS[name] then play(name) end
-end
-for _, name in ipairs(names) do
-  if HANGS[name] then give_up(name) end
+  play("damaged-" .. damage .. "." .. kind)
 end
