@@ -940,6 +940,19 @@ bool IsTransportStream(Walker& walker)
     }
     return false;
 }
+// Zero bytes only, up to 64 KiB or the end of a shorter file.
+bool StartsZeroFilled(const Walker& walker)
+{
+    constexpr uint64_t kZeroSpan = 64 * 1024;
+    uint8_t block[4096];
+    const uint64_t span = std::min(walker.fileSize, kZeroSpan);
+    for (uint64_t at = 0; at < span; at += sizeof block) {
+        const size_t size = size_t(std::min<uint64_t>(sizeof block, span - at));
+        if (!walker.ReadExactly(at, block, size)) return false;
+        if (std::any_of(block, block + size, [](uint8_t byte) { return byte != 0; })) return false;
+    }
+    return true;
+}
 }  // namespace
 
 MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
@@ -947,6 +960,11 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize)
     Walker walker{read, fileSize};
     uint8_t start[8];
     if (!walker.ReadExactly(0, start, sizeof start)) return {};
+    if (BigEndian(start, 4) == 0 && BigEndian(start + 4, 4) == 0 && StartsZeroFilled(walker)) {
+        MediaHeader header;
+        header.zeroFilled = true;
+        return header;
+    }
     if (BigEndian(start, 4) == kEbmlHeader) return ReadMatroska(walker);
     if (IsTransportStream(walker)) {
         MediaHeader header;

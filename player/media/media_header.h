@@ -66,6 +66,10 @@ struct MediaHeader {
     // index ("moov") is missing or cut, or the first sample of a video or
     // sound track lies past the end.
     bool cutShort = false;
+    // Zero bytes only, for the first 64 KiB or the whole of a shorter file,
+    // as a download whose space was reserved and never written leaves it. No
+    // format starts so; other fields say nothing then.
+    bool zeroFilled = false;
     // An MPEG transport stream: 188-byte packets (192 with a time code before
     // each, as cameras write them), each starting with the sync byte.
     bool transportStream = false;

@@ -39,6 +39,7 @@ MediaHeader ReadMediaFileHeader(const wchar_t* path)
 MediaFileRisk RiskOfOpening(const MediaHeader& header)
 {
     if (header.cutShort) return MediaFileRisk::kCutShort;
+    if (header.zeroFilled) return MediaFileRisk::kZeroFilled;
     if (header.transportStream && RunningOnWine()) return MediaFileRisk::kTransportStream;
     if (RunningOnWine() && WineMajorVersion() <= kLastWineWithTheAlphaDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasAlphaBesidePicture))

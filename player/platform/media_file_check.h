@@ -33,6 +33,11 @@ enum class MediaFileRisk {
     // GStreamer (1.26) is mended. Which GStreamer, and whether its bad set
     // is there, cannot be seen from here: Wine's version stands for them.
     kAlphaDecoderFault,
+    // A file of zero bytes (media_header.h): nothing to play. Wine 8 opens
+    // an .mp3 with its MPEG-1 splitter, chosen by the extension, whose
+    // GStreamer MPEG audio parser reads the whole file looking for a frame,
+    // about 6 s a GiB, before RenderFile fails.
+    kZeroFilled,
     // An MPEG transport stream under Wine (8 and 10 alike, once GStreamer's
     // bad set gives them its demuxer). The demuxer, pulled as Wine's
     // splitter drives it, never finds a program, so the file cannot render;

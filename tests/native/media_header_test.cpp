@@ -293,6 +293,29 @@ TEST(ReadMediaHeader, TellsAnMpegTransportStream)
     EXPECT_FALSE(Read(syncByteOnly).transportStream);
 }
 
+// A file of zero bytes, as a download whose space was reserved and never
+// written leaves it, up to its first 64 KiB; a file with a byte in that span,
+// or a real file that starts with zeros, is not.
+TEST(ReadMediaHeader, TellsAZeroFilledFile)
+{
+    Bytes nonZeroLate(64 * 1024, 0);
+    nonZeroLate.back() = 0xFF;
+    Bytes nonZeroPast(64 * 1024 + 1, 0);
+    nonZeroPast.back() = 0xFF;
+    struct {
+        const char* what;
+        Bytes bytes;
+        bool zeroFilled;
+    } const cases[] = {{"1 MiB of zeros", Bytes(1 << 20, 0), true},
+                       {"100 zeros", Bytes(100, 0), true},
+                       {"a byte at 64 KiB - 1", nonZeroLate, false},
+                       {"a byte past 64 KiB", nonZeroPast, true},
+                       {"an MPEG program stream's pack start", {0, 0, 1, 0xBA, 0, 0, 0, 0, 0, 0}, false}};
+    for (const auto& c : cases) EXPECT_EQ(Read(c.bytes).zeroFilled, c.zeroFilled) << c.what;
+    if (!Make("h264.mp4", "320x240", "-c:v libx264", 2)) GTEST_SKIP() << "ffmpeg could not make h264.mp4";
+    EXPECT_FALSE(Read(Load("h264.mp4")).zeroFilled);
+}
+
 // An AVI file cut short (an interrupted download) still names its stream.
 TEST(ProbeVideoStreams, ReadsAnAviFileCutShort)
 {

@@ -274,6 +274,9 @@ ff -f lavfi -i "color=c=gray:s=64x48:r=5,format=bgr24" -f lavfi -i "$(tone 20)" 
 # Files that do not render.
 : > empty.avi
 head -c "$(($(stat -c %s clip.avi) / 2))" clip.avi > truncated.avi
+# A download whose space was reserved and never written: 8 GiB of zeros,
+# sparse, so it takes no room.
+truncate -s 8G zero-filled.mp3
 # What an interrupted download leaves: an MP4 with its index first, cut 88
 # bytes into its media data; and one cut inside its index.
 ff -f lavfi -i "$pattern" -f lavfi -i "$(tone 4)" -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \

@@ -88,6 +88,15 @@ for _, name in ipairs({"missing.avi", long}) do
   assert(t.new_reports()[1] == RENDER_FAILED, name .. ": no report")
 end
 
+-- 8 GiB of zero bytes, as a download whose space was reserved and never
+-- written leaves it: refused before the platform reads it. Wine 8's MPEG
+-- audio splitter read it to its end (51 s), and the load was given up.
+p:RenderFile(t.path("zero-filled.mp3"))
+local said, printed = t.new_reports(), t.new_messages()
+assert(#said == 1 and said[1] == RENDER_FAILED and #printed == 0,
+       "zero-filled.mp3: " .. table.concat(said, " | ") .. " | " .. table.concat(printed, " | "))
+assert(p:IsVideo() == false and not p:HasFilters(), "zero-filled.mp3 left a file")
+
 -- A file cut in half renders what it can (Wine's splitter takes its first
 -- 1.84 s), or is reported; either way the player goes on.
 p:RenderFile(t.path("clip.avi"))
