@@ -88,10 +88,13 @@ bool FindBox(Walker& walker, uint64_t begin, uint64_t end, uint32_t type, Box* f
     return false;
 }
 
+// The sample entries GStreamer's ISO demuxer decodes as H.264 or HEVC.
 VideoCodec IsoCodec(uint32_t format)
 {
-    if (format == FourCc("avc1") || format == FourCc("avc3")) return VideoCodec::kH264;
-    if (format == FourCc("hvc1") || format == FourCc("hev1")) return VideoCodec::kHevc;
+    for (const uint32_t name : {FourCc("avc1"), FourCc("avc3"), FourCc("H264"), FourCc("dva1"), FourCc("dvav")})
+        if (format == name) return VideoCodec::kH264;
+    for (const uint32_t name : {FourCc("hvc1"), FourCc("hev1"), FourCc("H265"), FourCc("dvh1"), FourCc("dvhe")})
+        if (format == name) return VideoCodec::kHevc;
     return VideoCodec::kOther;
 }
 
@@ -127,25 +130,37 @@ bool IsIsoRgb(uint32_t format)
     return format == FourCc("png ") || format == FourCc("rle ") || format == FourCc("raw ");
 }
 
-// What the boxes inside a visual sample description give: the parameter
-// sets' own colour first, then the container's "colr"; the parameter sets'
-// pixel aspect.
-VideoUsability IsoUsability(Walker& walker, const Box& entry)
+// What the boxes inside a visual sample description give.
+struct IsoEntryBoxes {
+    // The parameter sets' own colour first, then the container's "colr";
+    // the parameter sets' pixel aspect.
+    VideoUsability usability;
+    // An "avcC" box, and the shown width of its first sequence parameter
+    // set that can be read (0 when none can).
+    bool avcConfig = false;
+    uint32_t spsWidth = 0;
+};
+
+IsoEntryBoxes ReadIsoEntryBoxes(Walker& walker, const Box& entry)
 {
-    VideoUsability parameterSets;
+    IsoEntryBoxes boxes;
     StreamColour container;
     Box child;
     for (uint64_t at = entry.payload + kVisualEntryFields; ReadBox(walker, at, entry.end, &child); at = child.end) {
         const uint32_t type = child.type;
         if (type != FourCc("avcC") && type != FourCc("hvcC") && type != FourCc("colr")) continue;
         const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
-        if (type == FourCc("avcC")) parameterSets = UsabilityFromAvcConfig(bytes.data(), bytes.size());
-        if (type == FourCc("hvcC")) parameterSets = UsabilityFromHevcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("avcC")) {
+            boxes.usability = UsabilityFromAvcConfig(bytes.data(), bytes.size());
+            boxes.avcConfig = true;
+            boxes.spsWidth = SpsFromAvcConfig(bytes.data(), bytes.size()).width;
+        }
+        if (type == FourCc("hvcC")) boxes.usability = UsabilityFromHevcConfig(bytes.data(), bytes.size());
         if (type == FourCc("colr") && !container.matrix && !container.fullRange)
             container = ColourFromColrBox(bytes.data(), bytes.size());
     }
-    parameterSets.colour = parameterSets.colour.Or(container);
-    return parameterSets;
+    boxes.usability.colour = boxes.usability.colour.Or(container);
+    return boxes;
 }
 
 // A video track's sample descriptions: a version and flags, a count, then
@@ -163,9 +178,11 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vec
         stream.width = BigEndian(size, 2);
         stream.height = BigEndian(size + 2, 2);
         stream.turn = turn;
-        const VideoUsability usability = IsoUsability(walker, entry);
-        stream.colour = usability.colour;
-        SetAspect(usability.pixelAspect, &stream);
+        const IsoEntryBoxes boxes = ReadIsoEntryBoxes(walker, entry);
+        if (boxes.avcConfig) stream.codec = VideoCodec::kH264;
+        stream.widthUnconfirmed = stream.codec == VideoCodec::kH264 && boxes.spsWidth != stream.width;
+        stream.colour = boxes.usability.colour;
+        SetAspect(boxes.usability.pixelAspect, &stream);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
         stream.rgb = IsIsoRgb(entry.type);
         uint8_t depth[2];
@@ -832,8 +849,10 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     if (!video) return;
     stream.codec = MatroskaCodec(codecId);
     VideoUsability parameterSets;
-    if (stream.codec == VideoCodec::kH264)
+    if (stream.codec == VideoCodec::kH264) {
         parameterSets = UsabilityFromAvcConfig(codecPrivate.data(), codecPrivate.size());
+        stream.widthUnconfirmed = SpsFromAvcConfig(codecPrivate.data(), codecPrivate.size()).width != stream.width;
+    }
     if (stream.codec == VideoCodec::kHevc)
         parameterSets = UsabilityFromHevcConfig(codecPrivate.data(), codecPrivate.size());
     stream.colour = parameterSets.colour.Or(container);
@@ -982,7 +1001,7 @@ bool HasPaddedCodedWidth(const VideoStream& stream)
 {
     switch (stream.codec) {
         case VideoCodec::kH264:
-            return stream.width % 16 != 0;
+            return stream.widthUnconfirmed || stream.width % 16 != 0;
         case VideoCodec::kHevc:
             return stream.width % 8 != 0;
         default:

@@ -46,6 +46,11 @@ struct VideoStream {
     // How the picture is turned to be shown: an ISO track's matrix in its
     // "tkhd" box (quarter turns only). Matroska has no standard field for it.
     Turn turn = Turn::kNone;
+    // H.264 in an ISO or Matroska file, whose configuration carries the
+    // stream's own sequence parameter set: the container's width is not the
+    // one that parameter set gives, or none could be read. The decoder works
+    // to the parameter set, whatever the container says.
+    bool widthUnconfirmed = false;
     // An ISO track shorter than a fifth of its movie, which GStreamer's ISO
     // demuxer (Wine's splitter) takes for a preview image and leaves out.
     bool takenForPreview = false;
@@ -94,9 +99,11 @@ using ByteReader = std::function<size_t(uint64_t offset, void* buffer, size_t si
 // says nothing.
 MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize);
 
-// Whether the decoder works on a wider picture than the stream shows: H.264
-// codes whole 16-pixel macroblocks, HEVC (as encoders write it) 8-pixel
-// blocks, so a width that is no multiple of those is padded.
+// Whether the decoder may work on a wider picture than the stream shows:
+// H.264 codes whole 16-pixel macroblocks, HEVC (as encoders write it)
+// 8-pixel blocks, so a width that is no multiple of those is padded. An
+// H.264 width the stream's own parameter set does not confirm counts as
+// padded.
 bool HasPaddedCodedWidth(const VideoStream& stream);
 
 // The file's video stream of a picture's size (a negative height counts as

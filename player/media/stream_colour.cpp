@@ -366,7 +366,12 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
     return ReadVideoUsability(bits);
 }
 
-VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
+namespace {
+
+// The sequence parameter sets of an "avcC" record, each read until one
+// makes `found` true; the one that did, or an empty one.
+template <class Found>
+H264Sps FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
 {
     // version, profile, compatibility, level, length size, then the count
     // of sequence parameter sets in its low 5 bits.
@@ -377,11 +382,23 @@ VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
         const size_t length = BigEndian16(record + at);
         at += 2;
         if (length > size - at) break;
-        const VideoUsability usability = UsabilityFromH264Sps(record + at, length);
-        if (usability.Says()) return usability;
+        const H264Sps sps = ReadH264Sps(record + at, length);
+        if (found(sps)) return sps;
         at += length;
     }
     return {};
+}
+
+}  // namespace
+
+VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
+{
+    return FindAvcConfigSps(record, size, [](const H264Sps& sps) { return sps.usability.Says(); }).usability;
+}
+
+H264Sps SpsFromAvcConfig(const uint8_t* record, size_t size)
+{
+    return FindAvcConfigSps(record, size, [](const H264Sps& sps) { return sps.width > 0; });
 }
 
 VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size)

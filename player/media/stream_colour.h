@@ -60,6 +60,9 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
 // contents. The first parameter set that says anything counts.
 VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size);
 VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size);
+// The first sequence parameter set of an "avcC" record that gives a picture
+// size; 0 by 0 when none does.
+H264Sps SpsFromAvcConfig(const uint8_t* record, size_t size);
 
 // Parameter sets as a DirectShow media type's sequence header carries them:
 // either start-code delimited (Annex B) or each after a 2-byte big-endian

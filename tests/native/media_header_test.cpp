@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,68 @@ TEST_P(ProbeFile, FindsTheVideoStreamItsMuxerWrote)
     const std::string size = std::to_string(streams[0].width) + "x" + std::to_string(streams[0].height);
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(HasPaddedCodedWidth(streams[0]), c.padded);
+}
+
+// The width safety does not trust the container: an 854-wide H.264 MP4 whose
+// sample entry says 864, or whose entry is renamed to another name GStreamer
+// decodes as H.264 ("H264"), or to one it does not know but with its "avcC"
+// still inside, is padded; so is a Matroska file whose pixel width says 864.
+TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
+{
+    if (!Make("h264-854x480-told.mp4", "854x480", "-c:v libx264") ||
+        !Make("h264-854x480-told.mkv", "854x480", "-c:v libx264") ||
+        !Make("h264-640x480-told.mp4", "640x480", "-c:v libx264"))
+        GTEST_SKIP() << "ffmpeg could not make the files";
+    const auto at = [](const Bytes& bytes, const std::string& text, size_t from = 0) {
+        const Bytes pattern(text.begin(), text.end());
+        const auto found = std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), pattern.begin(), pattern.end());
+        EXPECT_NE(found, bytes.end()) << text;
+        return size_t(found - bytes.begin());
+    };
+    // The sample entry, not the brand of the same name in "ftyp".
+    const auto entry = [&](const Bytes& bytes) { return at(bytes, "avc1", at(bytes, "stsd")); };
+    // A visual sample entry's width stands 24 bytes into its payload.
+    const auto entryWidth = [&](Bytes bytes, uint16_t width) {
+        const size_t field = entry(bytes) + 4 + 24;
+        bytes[field] = uint8_t(width >> 8);
+        bytes[field + 1] = uint8_t(width);
+        return bytes;
+    };
+    const auto renamed = [&](Bytes bytes, const char* name) {
+        std::copy(name, name + 4, bytes.begin() + std::ptrdiff_t(entry(bytes)));
+        return bytes;
+    };
+    // Matroska's PixelWidth (0xB0) of 854 is two bytes: 0x82 0x03 0x56.
+    const auto pixelWidth = [&](Bytes bytes, uint16_t width) {
+        const size_t field = at(bytes, std::string("\xB0\x82\x03\x56", 4)) + 2;
+        bytes[field] = uint8_t(width >> 8);
+        bytes[field + 1] = uint8_t(width);
+        return bytes;
+    };
+    const Bytes mp4 = Load("h264-854x480-told.mp4"), mkv = Load("h264-854x480-told.mkv"),
+                aligned = Load("h264-640x480-told.mp4");
+    struct {
+        const char* what;
+        Bytes bytes;
+        VideoCodec codec;
+        bool padded;
+    } const cases[] = {
+        {"the MP4 as made", mp4, VideoCodec::kH264, true},
+        {"its entry saying 864", entryWidth(mp4, 864), VideoCodec::kH264, true},
+        {"its entry named H264", renamed(mp4, "H264"), VideoCodec::kH264, true},
+        {"its entry named H264 and saying 864", renamed(entryWidth(mp4, 864), "H264"), VideoCodec::kH264, true},
+        {"its entry named xxxx, the avcC inside", renamed(mp4, "xxxx"), VideoCodec::kH264, true},
+        {"the Matroska file saying 864", pixelWidth(mkv, 864), VideoCodec::kH264, true},
+        {"a 640-wide MP4", aligned, VideoCodec::kH264, false},
+        {"a 640-wide MP4 named H264", renamed(aligned, "H264"), VideoCodec::kH264, false},
+        {"a 640-wide MP4 whose entry says 656", entryWidth(aligned, 656), VideoCodec::kH264, true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<VideoStream> streams = Read(c.bytes).videoStreams;
+        ASSERT_EQ(streams.size(), 1u) << c.what;
+        EXPECT_EQ(streams[0].codec, c.codec) << c.what;
+        EXPECT_EQ(HasPaddedCodedWidth(streams[0]), c.padded) << c.what;
+    }
 }
 
 // Every cut of the file (what an interrupted download leaves), and the file

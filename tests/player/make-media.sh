@@ -59,6 +59,15 @@ for size in 322x240 720x480 720x576 854x480 1280x720 1366x768 1440x1080 1916x108
 done
 ff -f lavfi -i "$(quadrants 854 480 25)" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p -c:a aac \
    size-854x480.mkv
+# Headers that do not tell the truth about the width: the 854-wide MP4's
+# sample entry saying 864 (at 24 bytes into its payload), and renamed to
+# "H264", which GStreamer decodes as it does "avc1".
+stsd=$(grep -obUa stsd size-854x480.mp4 | head -n 1 | cut -d: -f1)
+entry=$((stsd + $(tail -c +"$((stsd + 1))" size-854x480.mp4 | grep -obUa avc1 | head -n 1 | cut -d: -f1)))
+cp size-854x480.mp4 told-864-854x480.mp4
+printf '\x03\x60' | dd of=told-864-854x480.mp4 bs=1 seek=$((entry + 28)) conv=notrunc status=none
+cp size-854x480.mp4 named-H264-854x480.mp4
+printf 'H264' | dd of=named-H264-854x480.mp4 bs=1 seek="$entry" conv=notrunc status=none
 # The same decoder behind the AVI and FLV splitters.
 ff -f lavfi -i "$(quadrants 322 240 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p \
    -c:a libmp3lame size-322x240.avi

@@ -23,6 +23,9 @@ local cases = {
   {"size-1280x720.mp4", 1280, 720, false}, {"size-1366x768.mp4", 1366, 768, true},
   {"size-1440x1080.mp4", 1440, 1080, false}, {"size-1916x1080.mp4", 1916, 1080, true},
   {"size-854x480.mkv", 854, 480, true}, {"size-hevc-322x240.mp4", 322, 240, true},
+  -- Headers that say another width or codec name than the stream's own:
+  -- judged by the stream's parameter set.
+  {"told-864-854x480.mp4", 854, 480, true}, {"named-H264-854x480.mp4", 854, 480, true},
   {"size-322x240.avi", 322, 240, true}, {"size-322x240.flv", 322, 240, true}, {"size-720x480.flv", 720, 480, false},
   -- Pixels 64:45, 8:9 and 4:3: the height kept, the width made to match.
   {"shape-720x576-64-45.mp4", 1024, 576, false}, {"shape-720x576-64-45.mkv", 1024, 576, false},
