@@ -135,9 +135,9 @@ struct IsoEntryBoxes {
     // The parameter sets' own colour first, then the container's "colr";
     // the parameter sets' pixel aspect.
     VideoUsability usability;
-    // An "avcC" box, and the shown width of its first sequence parameter
-    // set that can be read (0 when none can).
-    bool avcConfig = false;
+    // An "avcC" or "hvcC" box, and the shown width of its first sequence
+    // parameter set that can be read (0 when none can).
+    VideoCodec configured = VideoCodec::kOther;
     uint32_t spsWidth = 0;
 };
 
@@ -152,10 +152,14 @@ IsoEntryBoxes ReadIsoEntryBoxes(Walker& walker, const Box& entry)
         const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
         if (type == FourCc("avcC")) {
             boxes.usability = UsabilityFromAvcConfig(bytes.data(), bytes.size());
-            boxes.avcConfig = true;
+            boxes.configured = VideoCodec::kH264;
             boxes.spsWidth = SpsFromAvcConfig(bytes.data(), bytes.size()).width;
         }
-        if (type == FourCc("hvcC")) boxes.usability = UsabilityFromHevcConfig(bytes.data(), bytes.size());
+        if (type == FourCc("hvcC")) {
+            boxes.usability = UsabilityFromHevcConfig(bytes.data(), bytes.size());
+            boxes.configured = VideoCodec::kHevc;
+            boxes.spsWidth = SpsFromHevcConfig(bytes.data(), bytes.size()).width;
+        }
         if (type == FourCc("colr") && !container.matrix && !container.fullRange)
             container = ColourFromColrBox(bytes.data(), bytes.size());
     }
@@ -179,8 +183,8 @@ void ReadSampleDescriptions(Walker& walker, const Box& stsd, Turn turn, std::vec
         stream.height = BigEndian(size + 2, 2);
         stream.turn = turn;
         const IsoEntryBoxes boxes = ReadIsoEntryBoxes(walker, entry);
-        if (boxes.avcConfig) stream.codec = VideoCodec::kH264;
-        stream.widthUnconfirmed = stream.codec == VideoCodec::kH264 && boxes.spsWidth != stream.width;
+        if (boxes.configured != VideoCodec::kOther) stream.codec = boxes.configured;
+        stream.widthUnconfirmed = stream.codec != VideoCodec::kOther && boxes.spsWidth != stream.width;
         stream.colour = boxes.usability.colour;
         SetAspect(boxes.usability.pixelAspect, &stream);
         if (IsIsoJpeg(entry.type)) stream.colour = stream.colour.Or(kJpegColour);
@@ -853,8 +857,10 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
         parameterSets = UsabilityFromAvcConfig(codecPrivate.data(), codecPrivate.size());
         stream.widthUnconfirmed = SpsFromAvcConfig(codecPrivate.data(), codecPrivate.size()).width != stream.width;
     }
-    if (stream.codec == VideoCodec::kHevc)
+    if (stream.codec == VideoCodec::kHevc) {
         parameterSets = UsabilityFromHevcConfig(codecPrivate.data(), codecPrivate.size());
+        stream.widthUnconfirmed = SpsFromHevcConfig(codecPrivate.data(), codecPrivate.size()).width != stream.width;
+    }
     stream.colour = parameterSets.colour.Or(container);
     SetAspect(parameterSets.pixelAspect, &stream);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
@@ -929,7 +935,7 @@ MediaHeader ReadFlv(Walker& walker, const uint8_t* start)
                 const size_t length = BigEndian(config + 6, 2);
                 std::vector<uint8_t> nal(length);
                 if (length > 0 && length <= size - 13 && walker.ReadExactly(at + 24, nal.data(), length)) {
-                    const H264Sps sps = ReadH264Sps(nal.data(), length);
+                    const SequenceParameters sps = ReadH264Sps(nal.data(), length);
                     stream.width = sps.width;
                     stream.height = sps.height;
                     stream.colour = sps.usability.colour;
@@ -1003,7 +1009,7 @@ bool HasPaddedCodedWidth(const VideoStream& stream)
         case VideoCodec::kH264:
             return stream.widthUnconfirmed || stream.width % 16 != 0;
         case VideoCodec::kHevc:
-            return stream.width % 8 != 0;
+            return stream.widthUnconfirmed || stream.width % 8 != 0;
         default:
             return false;
     }

@@ -46,10 +46,10 @@ struct VideoStream {
     // How the picture is turned to be shown: an ISO track's matrix in its
     // "tkhd" box (quarter turns only). Matroska has no standard field for it.
     Turn turn = Turn::kNone;
-    // H.264 in an ISO or Matroska file, whose configuration carries the
-    // stream's own sequence parameter set: the container's width is not the
-    // one that parameter set gives, or none could be read. The decoder works
-    // to the parameter set, whatever the container says.
+    // H.264 or HEVC in an ISO or Matroska file, whose configuration carries
+    // the stream's own sequence parameter set: the container's width is not
+    // the one that parameter set gives, or none could be read. The decoder
+    // works to the parameter set, whatever the container says.
     bool widthUnconfirmed = false;
     // An ISO track shorter than a fifth of its movie, which GStreamer's ISO
     // demuxer (Wine's splitter) takes for a preview image and leaves out.
@@ -101,9 +101,8 @@ MediaHeader ReadMediaHeader(const ByteReader& read, uint64_t fileSize);
 
 // Whether the decoder may work on a wider picture than the stream shows:
 // H.264 codes whole 16-pixel macroblocks, HEVC (as encoders write it)
-// 8-pixel blocks, so a width that is no multiple of those is padded. An
-// H.264 width the stream's own parameter set does not confirm counts as
-// padded.
+// 8-pixel blocks, so a width that is no multiple of those is padded. A
+// width the stream's own parameter set does not confirm counts as padded.
 bool HasPaddedCodedWidth(const VideoStream& stream);
 
 // The file's video stream of a picture's size (a negative height counts as

@@ -249,9 +249,9 @@ std::optional<YuvMatrix> MatrixFromCode(uint32_t code)
     }
 }
 
-H264Sps ReadH264Sps(const uint8_t* nal, size_t size)
+SequenceParameters ReadH264Sps(const uint8_t* nal, size_t size)
 {
-    H264Sps sps;
+    SequenceParameters sps;
     if (nal == nullptr || !IsSps(false, nal, size)) return sps;
     BitReader bits(nal + 1, size - 1);
     const uint32_t profile = bits.Bits(8);
@@ -313,9 +313,10 @@ VideoUsability UsabilityFromH264Sps(const uint8_t* nal, size_t size)
     return ReadH264Sps(nal, size).usability;
 }
 
-VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
+SequenceParameters ReadHevcSps(const uint8_t* nal, size_t size)
 {
-    if (nal == nullptr || size < 2 || !IsSps(true, nal, size)) return {};
+    SequenceParameters sps;
+    if (nal == nullptr || size < 2 || !IsSps(true, nal, size)) return sps;
     BitReader bits(nal + 2, size - 2);
     bits.Skip(4);
     const uint32_t subLayers = bits.Bits(3);  // sps_max_sub_layers_minus1
@@ -329,16 +330,23 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
     }
     if (subLayers > 0) bits.Skip(2 * (8 - static_cast<int>(subLayers)));
     for (uint32_t i = 0; i < subLayers; i++) bits.Skip((profilePresent[i] ? 88 : 0) + (levelPresent[i] ? 8 : 0));
-    bits.Unsigned();                         // sps_seq_parameter_set_id
-    if (bits.Unsigned() == 3) bits.Skip(1);  // chroma_format_idc, separate_colour_plane_flag
-    bits.Unsigned();                         // picture width and height
-    bits.Unsigned();
+    bits.Unsigned();  // sps_seq_parameter_set_id
+    uint32_t chromaFormat = bits.Unsigned();
+    if (chromaFormat == 3 && bits.Bit()) chromaFormat = 0;  // colour planes coded apart
+    const uint64_t width = bits.Unsigned(), height = bits.Unsigned();
+    uint32_t window[4] = {};
     if (bits.Bit())  // conformance_window_flag
-        for (int i = 0; i < 4; i++) bits.Unsigned();
+        for (uint32_t& edge : window) edge = bits.Unsigned();
+    // The window counts in chroma samples.
+    const uint64_t windowWidth = (chromaFormat == 1 || chromaFormat == 2 ? 2 : 1) * (uint64_t{window[0]} + window[1]);
+    const uint64_t windowHeight = (chromaFormat == 1 ? 2 : 1) * (uint64_t{window[2]} + window[3]);
+    if (bits.failed() || windowWidth >= width || windowHeight >= height) return sps;
+    sps.width = uint32_t(width - windowWidth);
+    sps.height = uint32_t(height - windowHeight);
     bits.Unsigned();  // bit depths
     bits.Unsigned();
     const uint32_t pocLsbBits = bits.Unsigned() + 4;
-    if (pocLsbBits > 16) return {};
+    if (pocLsbBits > 16) return sps;
     const bool everySubLayer = bits.Bit();
     for (uint32_t i = everySubLayer ? 0 : subLayers; i <= subLayers; i++)
         for (int j = 0; j < 3; j++) bits.Unsigned();
@@ -352,18 +360,24 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
         bits.Skip(1);
     }
     const uint32_t refPicSets = bits.Unsigned();
-    if (refPicSets > kMaxRefPicSets) return {};
+    if (refPicSets > kMaxRefPicSets) return sps;
     uint32_t deltaPocs[kMaxRefPicSets] = {};
     for (uint32_t i = 0; i < refPicSets; i++)
-        if (!SkipHevcRefPicSet(bits, i, deltaPocs)) return {};
+        if (!SkipHevcRefPicSet(bits, i, deltaPocs)) return sps;
     if (bits.Bit()) {  // long_term_ref_pics_present_flag
         const uint32_t longTerm = bits.Unsigned();
-        if (longTerm > kMaxLongTermPics) return {};
+        if (longTerm > kMaxLongTermPics) return sps;
         for (uint32_t i = 0; i < longTerm && !bits.failed(); i++) bits.Skip(static_cast<int>(pocLsbBits) + 1);
     }
     bits.Skip(2);                                 // temporal motion vectors, strong intra smoothing
-    if (!bits.Bit() || bits.failed()) return {};  // vui_parameters_present_flag
-    return ReadVideoUsability(bits);
+    if (!bits.Bit() || bits.failed()) return sps;  // vui_parameters_present_flag
+    sps.usability = ReadVideoUsability(bits);
+    return sps;
+}
+
+VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
+{
+    return ReadHevcSps(nal, size).usability;
 }
 
 namespace {
@@ -371,7 +385,7 @@ namespace {
 // The sequence parameter sets of an "avcC" record, each read until one
 // makes `found` true; the one that did, or an empty one.
 template <class Found>
-H264Sps FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
+SequenceParameters FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
 {
     // version, profile, compatibility, level, length size, then the count
     // of sequence parameter sets in its low 5 bits.
@@ -382,9 +396,38 @@ H264Sps FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
         const size_t length = BigEndian16(record + at);
         at += 2;
         if (length > size - at) break;
-        const H264Sps sps = ReadH264Sps(record + at, length);
+        const SequenceParameters sps = ReadH264Sps(record + at, length);
         if (found(sps)) return sps;
         at += length;
+    }
+    return {};
+}
+
+
+// The sequence parameter sets of an "hvcC" record, each read until one makes
+// `found` true; the one that did, or an empty one.
+template <class Found>
+SequenceParameters FindHevcConfigSps(const uint8_t* record, size_t size, Found found)
+{
+    // 22 bytes of profile and format fields, then a count of arrays, each a
+    // NAL type, a count, and that many units after their lengths.
+    constexpr size_t kHeader = 23;
+    if (record == nullptr || size < kHeader) return {};
+    size_t at = kHeader;
+    for (int array = record[22]; array > 0 && size - at >= 3; array--) {
+        const bool isSps = (record[at] & 0x3F) == 33;
+        int units = BigEndian16(record + at + 1);
+        at += 3;
+        for (; units > 0 && size - at >= 2; units--) {
+            const size_t length = BigEndian16(record + at);
+            at += 2;
+            if (length > size - at) return {};
+            if (isSps) {
+                const SequenceParameters sps = ReadHevcSps(record + at, length);
+                if (found(sps)) return sps;
+            }
+            at += length;
+        }
     }
     return {};
 }
@@ -393,37 +436,22 @@ H264Sps FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
 
 VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
 {
-    return FindAvcConfigSps(record, size, [](const H264Sps& sps) { return sps.usability.Says(); }).usability;
+    return FindAvcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); }).usability;
 }
 
-H264Sps SpsFromAvcConfig(const uint8_t* record, size_t size)
+SequenceParameters SpsFromAvcConfig(const uint8_t* record, size_t size)
 {
-    return FindAvcConfigSps(record, size, [](const H264Sps& sps) { return sps.width > 0; });
+    return FindAvcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.width > 0; });
 }
 
 VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size)
 {
-    // 22 bytes of profile and format fields, then a count of arrays, each a
-    // NAL type, a count, and that many units after their lengths.
-    constexpr size_t kHeader = 23;
-    if (record == nullptr || size < kHeader) return {};
-    size_t at = kHeader;
-    for (int array = record[22]; array > 0 && size - at >= 3; array--) {
-        const bool sps = (record[at] & 0x3F) == 33;
-        int units = BigEndian16(record + at + 1);
-        at += 3;
-        for (; units > 0 && size - at >= 2; units--) {
-            const size_t length = BigEndian16(record + at);
-            at += 2;
-            if (length > size - at) return {};
-            if (sps) {
-                const VideoUsability usability = UsabilityFromHevcSps(record + at, length);
-                if (usability.Says()) return usability;
-            }
-            at += length;
-        }
-    }
-    return {};
+    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); }).usability;
+}
+
+SequenceParameters SpsFromHevcConfig(const uint8_t* record, size_t size)
+{
+    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.width > 0; });
 }
 
 VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size)

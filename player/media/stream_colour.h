@@ -41,9 +41,9 @@ struct VideoUsability {
     bool Says() const { return colour.matrix || colour.fullRange || pixelAspect.x; }
 };
 
-// What an H.264 sequence parameter set says: the shown picture's size (0
-// by 0 when it cannot be read) and its usability information.
-struct H264Sps {
+// What an H.264 or HEVC sequence parameter set says: the shown picture's
+// size (0 by 0 when it cannot be read) and its usability information.
+struct SequenceParameters {
     uint32_t width = 0;
     uint32_t height = 0;
     VideoUsability usability;
@@ -51,7 +51,8 @@ struct H264Sps {
 
 // One sequence parameter set NAL unit, its header byte(s) included, with
 // its emulation prevention bytes as the stream carries them.
-H264Sps ReadH264Sps(const uint8_t* nal, size_t size);
+SequenceParameters ReadH264Sps(const uint8_t* nal, size_t size);
+SequenceParameters ReadHevcSps(const uint8_t* nal, size_t size);
 VideoUsability UsabilityFromH264Sps(const uint8_t* nal, size_t size);
 VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
 
@@ -60,9 +61,10 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
 // contents. The first parameter set that says anything counts.
 VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size);
 VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size);
-// The first sequence parameter set of an "avcC" record that gives a picture
-// size; 0 by 0 when none does.
-H264Sps SpsFromAvcConfig(const uint8_t* record, size_t size);
+// The first sequence parameter set of an "avcC" or "hvcC" record that gives
+// a picture size; 0 by 0 when none does.
+SequenceParameters SpsFromAvcConfig(const uint8_t* record, size_t size);
+SequenceParameters SpsFromHevcConfig(const uint8_t* record, size_t size);
 
 // Parameter sets as a DirectShow media type's sequence header carries them:
 // either start-code delimited (Annex B) or each after a 2-byte big-endian

@@ -128,12 +128,14 @@ TEST_P(ProbeFile, FindsTheVideoStreamItsMuxerWrote)
 // The width safety does not trust the container: an 854-wide H.264 MP4 whose
 // sample entry says 864, or whose entry is renamed to another name GStreamer
 // decodes as H.264 ("H264"), or to one it does not know but with its "avcC"
-// still inside, is padded; so is a Matroska file whose pixel width says 864.
+// still inside, is padded; so is a Matroska file whose pixel width says 864,
+// and HEVC whose entry's width is not its parameter set's.
 TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
 {
     if (!Make("h264-854x480-told.mp4", "854x480", "-c:v libx264") ||
         !Make("h264-854x480-told.mkv", "854x480", "-c:v libx264") ||
-        !Make("h264-640x480-told.mp4", "640x480", "-c:v libx264"))
+        !Make("h264-640x480-told.mp4", "640x480", "-c:v libx264") ||
+        !Make("hevc-640x480-told.mp4", "640x480", "-c:v libx265 -x265-params log-level=error -tag:v hvc1"))
         GTEST_SKIP() << "ffmpeg could not make the files";
     const auto at = [](const Bytes& bytes, const std::string& text, size_t from = 0) {
         const Bytes pattern(text.begin(), text.end());
@@ -142,16 +144,16 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
         return size_t(found - bytes.begin());
     };
     // The sample entry, not the brand of the same name in "ftyp".
-    const auto entry = [&](const Bytes& bytes) { return at(bytes, "avc1", at(bytes, "stsd")); };
+    const auto entry = [&](const Bytes& bytes, const char* name) { return at(bytes, name, at(bytes, "stsd")); };
     // A visual sample entry's width stands 24 bytes into its payload.
-    const auto entryWidth = [&](Bytes bytes, uint16_t width) {
-        const size_t field = entry(bytes) + 4 + 24;
+    const auto entryWidth = [&](Bytes bytes, uint16_t width, const char* name = "avc1") {
+        const size_t field = entry(bytes, name) + 4 + 24;
         bytes[field] = uint8_t(width >> 8);
         bytes[field + 1] = uint8_t(width);
         return bytes;
     };
-    const auto renamed = [&](Bytes bytes, const char* name) {
-        std::copy(name, name + 4, bytes.begin() + std::ptrdiff_t(entry(bytes)));
+    const auto renamed = [&](Bytes bytes, const char* name, const char* was = "avc1") {
+        std::copy(name, name + 4, bytes.begin() + std::ptrdiff_t(entry(bytes, was)));
         return bytes;
     };
     // Matroska's PixelWidth (0xB0) of 854 is two bytes: 0x82 0x03 0x56.
@@ -162,7 +164,7 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
         return bytes;
     };
     const Bytes mp4 = Load("h264-854x480-told.mp4"), mkv = Load("h264-854x480-told.mkv"),
-                aligned = Load("h264-640x480-told.mp4");
+                aligned = Load("h264-640x480-told.mp4"), hevc = Load("hevc-640x480-told.mp4");
     struct {
         const char* what;
         Bytes bytes;
@@ -178,12 +180,25 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
         {"a 640-wide MP4", aligned, VideoCodec::kH264, false},
         {"a 640-wide MP4 named H264", renamed(aligned, "H264"), VideoCodec::kH264, false},
         {"a 640-wide MP4 whose entry says 656", entryWidth(aligned, 656), VideoCodec::kH264, true},
+        {"a 640-wide HEVC MP4", hevc, VideoCodec::kHevc, false},
+        {"a 640-wide HEVC MP4 whose entry says 648", entryWidth(hevc, 648, "hvc1"), VideoCodec::kHevc, true},
+        {"a 640-wide HEVC MP4 named H265", renamed(hevc, "H265", "hvc1"), VideoCodec::kHevc, false},
     };
     for (const auto& c : cases) {
         const std::vector<VideoStream> streams = Read(c.bytes).videoStreams;
         ASSERT_EQ(streams.size(), 1u) << c.what;
         EXPECT_EQ(streams[0].codec, c.codec) << c.what;
         EXPECT_EQ(HasPaddedCodedWidth(streams[0]), c.padded) << c.what;
+    }    // Files as muxers write them: the parameter set confirms the width, its
+    // cropping (H.264) or conformance window (HEVC) taken off.
+    if (!Make("hevc-322x240-told.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1") ||
+        !Make("hevc-322x240-told.mkv", "322x240", "-c:v libx265 -x265-params log-level=error"))
+        GTEST_SKIP() << "ffmpeg could not make the HEVC files";
+    for (const char* name : {"h264-854x480-told.mp4", "h264-854x480-told.mkv", "hevc-640x480-told.mp4",
+                             "hevc-322x240-told.mp4", "hevc-322x240-told.mkv"}) {
+        const std::vector<VideoStream> streams = Read(Load(name)).videoStreams;
+        ASSERT_EQ(streams.size(), 1u) << name;
+        EXPECT_FALSE(streams[0].widthUnconfirmed) << name;
     }
 }
 

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* bytes = rest.data();
     switch (data[0] % 8) {
         case 0: {
-            const H264Sps sps = ReadH264Sps(bytes, rest.size());
+            const SequenceParameters sps = ReadH264Sps(bytes, rest.size());
             CheckAspect(sps.usability.pixelAspect);
             if ((sps.width == 0) != (sps.height == 0)) std::abort();
             break;
@@ -29,9 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1:
             CheckAspect(UsabilityFromH264Sps(bytes, rest.size()).pixelAspect);
             break;
-        case 2:
-            CheckAspect(UsabilityFromHevcSps(bytes, rest.size()).pixelAspect);
+        case 2: {
+            const SequenceParameters sps = ReadHevcSps(bytes, rest.size());
+            CheckAspect(sps.usability.pixelAspect);
+            if ((sps.width == 0) != (sps.height == 0)) std::abort();
             break;
+        }
         case 3:
             CheckAspect(UsabilityFromAvcConfig(bytes, rest.size()).pixelAspect);
             break;
