@@ -47,6 +47,9 @@ struct GraphReport {
     // the worker waits for one.
     uint64_t busySeq = 0;
     ULONGLONG busySince = 0;
+    // The command carried out now is a load still stopping the last file's
+    // graph: a hang there is that graph's, not the new file's.
+    bool busyOnOldGraph = false;
 };
 
 // Now, in reference time (100 ns) on the performance counter.

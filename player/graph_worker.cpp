@@ -489,11 +489,12 @@ void GraphWorker::Read(GraphReport* report, std::vector<PlayerMessage>* messages
     ReleaseSRWLockExclusive(&lock_);
 }
 
-std::deque<GraphCommand> GraphWorker::TakeQueued()
+std::deque<GraphCommand> GraphWorker::TakeQueued(bool busyToo)
 {
     AcquireSRWLockExclusive(&lock_);
     std::deque<GraphCommand> queued = std::move(queue_);
     queue_.clear();
+    if (busyToo) queued.push_front(std::move(busy_));
     ReleaseSRWLockExclusive(&lock_);
     return queued;
 }
@@ -559,6 +560,13 @@ bool GraphWorker::Serve()
             have = true;
             report_.busySeq = command.seq;
             report_.busySince = GetTickCount64();
+            report_.busyOnOldGraph = command.kind == CommandKind::kLoad;
+            try {
+                busy_ = command;
+            } catch (const std::bad_alloc&) {
+                // A load that hangs cannot be given to another worker.
+                report_.busyOnOldGraph = false;
+            }
         }
         ReleaseSRWLockExclusive(&lock_);
         if (closing) return false;
@@ -607,6 +615,13 @@ void GraphWorker::CarryOut(const GraphCommand& command)
 {
     switch (command.kind) {
         case CommandKind::kLoad: {
+            // The last file's graph stops first, where a file whose stream
+            // broke can leave Wine's Stop waiting for ever: a replacing worker
+            // then loads the new file afresh.
+            static_cast<void>(record_.mediaControl->Stop());
+            AcquireSRWLockExclusive(&lock_);
+            report_.busyOnOldGraph = false;
+            ReleaseSRWLockExclusive(&lock_);
             LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable);
             // A newer load supersedes this one: what it said is not for the script.
             AcquireSRWLockExclusive(&lock_);

@@ -71,8 +71,8 @@ public:
     void Read(GraphReport* report, std::vector<PlayerMessage>* messages);
 
     // The commands not yet begun, taken away: for the worker that replaces
-    // this one.
-    std::deque<GraphCommand> TakeQueued();
+    // this one. With busyToo, the command carried out now leads them.
+    std::deque<GraphCommand> TakeQueued(bool busyToo);
 
     // Lets the graph go once the command carried out now ends: stopped,
     // emptied and pooled, or, when abandoned (the command never ended, so the
@@ -137,6 +137,7 @@ private:
     HANDLE wake_ = nullptr;  // auto-reset: a command came, or Close
     // Under lock_.
     std::deque<GraphCommand> queue_;
+    GraphCommand busy_;  // the command carried out now
     GraphReport report_;
     std::vector<PlayerMessage> messages_;
     bool made_ = false;

@@ -33,27 +33,32 @@ constexpr DWORD kAwaitSliceMs = 100;
 
 // A worker whose command has not ended within kCommandBoundMs is left to
 // it (a platform hang): a new worker takes the commands queued behind, the
-// stuck one counts as carried out and failed, and a load as not rendered.
-void ReplaceStuckWorker(Player* player)
+// stuck one counts as carried out and failed, and a load as not rendered;
+// a load stuck on stopping the last file's graph is the new worker's first
+// command instead. True when the worker was replaced.
+bool ReplaceStuckWorker(Player* player)
 {
-    const GraphReport& report = player->report;
-    if (report.busySince == 0 || GetTickCount64() - report.busySince < kCommandBoundMs) return;
+    const GraphReport report = player->report;
+    if (report.busySince == 0 || GetTickCount64() - report.busySince < kCommandBoundMs) return false;
     OutputDebugStringA("velmora: replacing a stuck worker\n");
-    std::shared_ptr<GraphWorker> fresh = GraphWorker::Start(player->volume, player->balance, report.busySeq);
-    if (!fresh) return;  // tried again at the next call
+    const bool load = report.busySeq == player->loadSeq;
+    const bool loadAgain = load && report.busyOnOldGraph;
+    const uint64_t done = loadAgain ? report.busySeq - 1 : report.busySeq;
+    std::shared_ptr<GraphWorker> fresh = GraphWorker::Start(player->volume, player->balance, done);
+    if (!fresh) return false;  // tried again at the next call
     const std::shared_ptr<GraphWorker> stuck = std::move(player->worker);
     player->worker = fresh;
     stuck->Close(true);
-    for (GraphCommand& command : stuck->TakeQueued()) player->worker->Post(std::move(command));
-    const bool load = report.busySeq == player->loadSeq;
+    for (GraphCommand& command : stuck->TakeQueued(loadAgain)) player->worker->Post(std::move(command));
     player->report = GraphReport{};
-    player->report.done = report.busySeq;
+    player->report.done = done;
     try {
         player->messages.push_back({kCommandAbandoned, false});
-        if (load) player->messages.push_back({kRenderFailed, true});
+        if (load && !loadAgain) player->messages.push_back({kRenderFailed, true});
     } catch (const std::bad_alloc&) {
         // Unsaid: memory is short.
     }
+    return true;
 }
 
 // Numbers the command and queues it: its number, or 0 when memory is short.
@@ -67,12 +72,13 @@ uint64_t Post(Player* player, GraphCommand command)
 // Waits until the command seq is carried out, or found stuck and given up.
 void AwaitCommand(Player* player, uint64_t seq)
 {
-    const ULONGLONG start = GetTickCount64();
+    ULONGLONG start = GetTickCount64();
     for (;;) {
         if (player->worker->AwaitDone(seq, kAwaitSliceMs)) return;
         player->worker->Read(&player->report, &player->messages);
         if (player->report.done >= seq) return;
-        ReplaceStuckWorker(player);
+        // A new worker has yet to begin: the bound starts again.
+        if (ReplaceStuckWorker(player)) start = GetTickCount64();
         // A worker that is neither busy nor done has ended (it could not
         // make its graph): nothing more will come.
         if (player->report.busySince == 0 && GetTickCount64() - start >= kCommandBoundMs) return;

@@ -149,7 +149,29 @@ cases.hang = function()
   assert(q:HasFilters(), "no file after a given-up RenderFile")
 end
 
-local names = arg[2] and {arg[2]} or {"commands", "no_flash", "supersede", "failed", "hang"}
+-- A picture that changes size mid-stream: Wine's parser offers the decoder
+-- only the first size, the stream stops there for good, and Stop and seeks
+-- of that graph wait for ever. RenderFile of the next file renders it all
+-- the same, on a new graph, once the old one is given up.
+cases.broken_stream = function()
+  local p = Velmora.New()
+  p:RenderFile(t.path("size-change.mp4"))
+  p:RunGraph()
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 1 end), "size-change.mp4 does not play")
+  t.wait_for(3, function() return p:GetCurrentPosition() > 2.5 end)
+  t.new_messages()
+  t.within(30, "RenderFile after the size changed", p.RenderFile, p, t.path("clip.mp4"))
+  local messages, reports = t.new_messages(), t.new_reports()
+  assert(#reports == 0, "reports: " .. table.concat(reports, " | "))
+  assert(#messages == 0 or #messages == 1 and messages[1] == ABANDONED, "printed: " .. table.concat(messages, " | "))
+  assert(p:HasFilters() and p:IsVideo() and table.concat({p:GetVideoSize()}, " ") == "320 240 1024 1024",
+         "clip.mp4 not rendered after size-change.mp4")
+  p:RunGraph()
+  assert(t.wait_for(10, function() return p:GetCurrentPosition() > 0.3 end), "clip.mp4 does not play")
+  t.pixel_is(t.draw(p), 80, 60, t.RED, 40, "clip.mp4 after size-change.mp4")
+end
+
+local names = arg[2] and {arg[2]} or {"commands", "no_flash", "supersede", "failed", "hang", "broken_stream"}
 for _, name in ipairs(names) do
   assert(cases[name], "no case " .. name)()
   collectgarbage("collect")

@@ -68,6 +68,13 @@ cp size-854x480.mp4 told-864-854x480.mp4
 printf '\x03\x60' | dd of=told-864-854x480.mp4 bs=1 seek=$((entry + 28)) conv=notrunc status=none
 cp size-854x480.mp4 named-H264-854x480.mp4
 printf 'H264' | dd of=named-H264-854x480.mp4 bs=1 seek="$entry" conv=notrunc status=none
+# A picture that changes size mid-stream (320x240, then 640x480 after 2 s),
+# as a recorder that follows a call's resolution writes it: two transport
+# streams joined, each part's parameter sets in its stream.
+ff -f lavfi -i "$(quadrants 320 240 25)" -t 2 -c:v libx264 -pix_fmt yuv420p size-change-1.ts
+ff -f lavfi -i "$(quadrants 640 480 25)" -t 2 -c:v libx264 -pix_fmt yuv420p size-change-2.ts
+ff -i "concat:size-change-1.ts|size-change-2.ts" -c copy size-change.mp4
+rm size-change-1.ts size-change-2.ts
 # The same decoder behind the AVI and FLV splitters.
 ff -f lavfi -i "$(quadrants 322 240 25),format=yuv420p" -f lavfi -i "$(tone 2)" -t 2 -c:v libx264 -pix_fmt yuv420p \
    -c:a libmp3lame size-322x240.avi
