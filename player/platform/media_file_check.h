@@ -13,14 +13,15 @@ enum class MediaFileRisk {
     // stream, and a stream that never delivers a whole sample never has one.
     kCutShort,
     // H.264 or HEVC video whose coded picture is wider than the shown one,
-    // under Wine 9 and later. Their GStreamer libav decoder (1.24 and later)
-    // sizes one picture pool from two threads without a lock: libav's frame
-    // threads to the coded width, the streaming thread to the shown width,
-    // once a frame. The decoder then ends the process with a fatal error
-    // ("video meta uses 336x240 instead of 322x240"), or loses its pool and
-    // its stream stops for good, so that the next Stop waits for ever. It
-    // happens already while the graph is built. Wine 8's decoder keeps one
-    // pool size.
+    // under Wine, where the system's GStreamer libav plugin is 1.24 or later
+    // (read from the plugin's file; a plugin that cannot be found or read
+    // counts as such). That decoder sizes one picture pool from two threads
+    // without a lock: libav's frame threads to the coded width, the streaming
+    // thread to the shown width, once a frame. The decoder then ends the
+    // process with a fatal error ("video meta uses 336x240 instead of
+    // 322x240"), or loses its pool and its stream stops for good, so that
+    // the next Stop waits for ever. It happens already while the graph is
+    // built. The 1.22 decoder keeps one pool size.
     kDecoderFault,
     // VP8 or VP9 with its alpha beside the picture (WebM's transparent
     // video), under Wine 8 and earlier. Their GStreamer (1.22 before 1.22.12;

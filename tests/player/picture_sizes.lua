@@ -1,8 +1,10 @@
 -- Common picture sizes, and pictures shown in another shape than they are
 -- coded (the pixels' aspect, a turn), each rendered, run for a second,
--- drawn, seeked and collected. Wine 9 and later refuse H.264 and HEVC whose width their
--- decoder pads (no multiple of 16 for H.264, of 8 for HEVC): that decoder
--- can end the process on them. arg[2], when given, repeats the whole table.
+-- drawn, seeked and collected. H.264 and HEVC whose width the decoder pads
+-- (no multiple of 16 for H.264, of 8 for HEVC) are refused where GStreamer's
+-- libav plugin is 1.24 or later, whose decoder can end the process on them:
+-- on this test bed, Wine 10's (1.26), not Wine 8's (1.22). arg[2], when
+-- given, repeats the whole table.
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local rounds = tonumber(arg[2]) or 1
 local refusing = (tonumber((Host.WineVersion() or "0"):match("^%d+")) or 0) >= 9
