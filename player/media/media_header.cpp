@@ -965,6 +965,7 @@ bool IsTransportStream(Walker& walker)
     }
     return false;
 }
+
 // Zero bytes only, up to 64 KiB or the end of a shorter file.
 bool StartsZeroFilled(const Walker& walker)
 {

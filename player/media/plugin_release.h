@@ -13,6 +13,7 @@ struct PluginRelease {
     int micro = 0;
 
     bool Known() const { return major > 0; }
+
     bool AtLeast(int wantMajor, int wantMinor) const
     {
         return major > wantMajor || (major == wantMajor && minor >= wantMinor);

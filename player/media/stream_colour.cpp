@@ -369,7 +369,7 @@ SequenceParameters ReadHevcSps(const uint8_t* nal, size_t size)
         if (longTerm > kMaxLongTermPics) return sps;
         for (uint32_t i = 0; i < longTerm && !bits.failed(); i++) bits.Skip(static_cast<int>(pocLsbBits) + 1);
     }
-    bits.Skip(2);                                 // temporal motion vectors, strong intra smoothing
+    bits.Skip(2);                                  // temporal motion vectors, strong intra smoothing
     if (!bits.Bit() || bits.failed()) return sps;  // vui_parameters_present_flag
     sps.usability = ReadVideoUsability(bits);
     return sps;
@@ -402,7 +402,6 @@ SequenceParameters FindAvcConfigSps(const uint8_t* record, size_t size, Found fo
     }
     return {};
 }
-
 
 // The sequence parameter sets of an "hvcC" record, each read until one makes
 // `found` true; the one that did, or an empty one.
@@ -446,7 +445,8 @@ SequenceParameters SpsFromAvcConfig(const uint8_t* record, size_t size)
 
 VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size)
 {
-    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); }).usability;
+    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); })
+        .usability;
 }
 
 SequenceParameters SpsFromHevcConfig(const uint8_t* record, size_t size)

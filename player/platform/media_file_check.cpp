@@ -35,12 +35,11 @@ enum class FileRead { kMissing, kRead, kFailed };
 
 FileRead ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
 {
-    ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::kMissing
-                                                                                 : FileRead::kFailed;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::kMissing : FileRead::kFailed;
     }
     LARGE_INTEGER size;
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
@@ -70,8 +69,9 @@ bool LibavDecoderFaulty()
             const FileRead read = ReadWholeFile(path, &bytes);
             if (read == FileRead::kMissing) continue;
             found = true;
-            const PluginRelease release =
-                read == FileRead::kRead ? ReleaseBesidePackage(bytes.data(), bytes.size(), "gst-libav") : PluginRelease{};
+            const PluginRelease release = read == FileRead::kRead
+                                              ? ReleaseBesidePackage(bytes.data(), bytes.size(), "gst-libav")
+                                              : PluginRelease{};
             char line[160];
             std::snprintf(line, sizeof line, "velmora: libav plugin %ls: release %d.%d.%d\n", path, release.major,
                           release.minor, release.micro);
@@ -115,8 +115,7 @@ MediaFileRisk RiskOfOpening(const MediaHeader& header)
     if (RunningOnWine() && WineMajorVersion() <= kLastWineWithTheAlphaDecoderFault &&
         std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasAlphaBesidePicture))
         return MediaFileRisk::kAlphaDecoderFault;
-    if (RunningOnWine() &&
-        std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth) &&
+    if (RunningOnWine() && std::any_of(header.videoStreams.begin(), header.videoStreams.end(), HasPaddedCodedWidth) &&
         LibavDecoderFaulty())
         return MediaFileRisk::kDecoderFault;
     return MediaFileRisk::kNone;

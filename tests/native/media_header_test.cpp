@@ -139,7 +139,8 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
         GTEST_SKIP() << "ffmpeg could not make the files";
     const auto at = [](const Bytes& bytes, const std::string& text, size_t from = 0) {
         const Bytes pattern(text.begin(), text.end());
-        const auto found = std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), pattern.begin(), pattern.end());
+        const auto found =
+            std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), pattern.begin(), pattern.end());
         EXPECT_NE(found, bytes.end()) << text;
         return size_t(found - bytes.begin());
     };
@@ -165,6 +166,7 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
     };
     const Bytes mp4 = Load("h264-854x480-told.mp4"), mkv = Load("h264-854x480-told.mkv"),
                 aligned = Load("h264-640x480-told.mp4"), hevc = Load("hevc-640x480-told.mp4");
+
     struct {
         const char* what;
         Bytes bytes;
@@ -184,12 +186,13 @@ TEST(ProbeVideoStreams, JudgesTheWidthByTheStreamsOwnParameterSet)
         {"a 640-wide HEVC MP4 whose entry says 648", entryWidth(hevc, 648, "hvc1"), VideoCodec::kHevc, true},
         {"a 640-wide HEVC MP4 named H265", renamed(hevc, "H265", "hvc1"), VideoCodec::kHevc, false},
     };
+
     for (const auto& c : cases) {
         const std::vector<VideoStream> streams = Read(c.bytes).videoStreams;
         ASSERT_EQ(streams.size(), 1u) << c.what;
         EXPECT_EQ(streams[0].codec, c.codec) << c.what;
         EXPECT_EQ(HasPaddedCodedWidth(streams[0]), c.padded) << c.what;
-    }    // Files as muxers write them: the parameter set confirms the width, its
+    }  // Files as muxers write them: the parameter set confirms the width, its
     // cropping (H.264) or conformance window (HEVC) taken off.
     if (!Make("hevc-322x240-told.mp4", "322x240", "-c:v libx265 -x265-params log-level=error -tag:v hvc1") ||
         !Make("hevc-322x240-told.mkv", "322x240", "-c:v libx265 -x265-params log-level=error"))
@@ -380,6 +383,7 @@ TEST(ReadMediaHeader, TellsAZeroFilledFile)
     nonZeroLate.back() = 0xFF;
     Bytes nonZeroPast(64 * 1024 + 1, 0);
     nonZeroPast.back() = 0xFF;
+
     struct {
         const char* what;
         Bytes bytes;
@@ -389,6 +393,7 @@ TEST(ReadMediaHeader, TellsAZeroFilledFile)
                        {"a byte at 64 KiB - 1", nonZeroLate, false},
                        {"a byte past 64 KiB", nonZeroPast, true},
                        {"an MPEG program stream's pack start", {0, 0, 1, 0xBA, 0, 0, 0, 0, 0, 0}, false}};
+
     for (const auto& c : cases) EXPECT_EQ(Read(c.bytes).zeroFilled, c.zeroFilled) << c.what;
     if (!Make("h264.mp4", "320x240", "-c:v libx264", 2)) GTEST_SKIP() << "ffmpeg could not make h264.mp4";
     EXPECT_FALSE(Read(Load("h264.mp4")).zeroFilled);

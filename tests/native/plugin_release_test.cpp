@@ -33,6 +33,7 @@ std::string Text(const PluginRelease& release)
 TEST(ReleaseBesidePackage, ReadsTheReleaseNextToThePackage)
 {
     const std::string padding(100, 'x');
+
     struct {
         const char* what;
         Bytes bytes;
@@ -46,10 +47,10 @@ TEST(ReleaseBesidePackage, ReadsTheReleaseNextToThePackage)
         {"two releases", Strings({"1.22.0", "gst-libav", "1.26.2"}), "0.0.0"},
         {"a release too far", Strings({"gst-libav", padding, "1.26.2"}), "0.0.0"},
         {"the name inside another", Strings({"gst-libav-extra", "1.26.2"}), "0.0.0"},
-        {"not a release", Strings({"gst-libav", "1.26", "1.2.3.4", "v1.2.3", "1.2.3a", "0.9.1", "1.2345.1"}),
-         "0.0.0"},
+        {"not a release", Strings({"gst-libav", "1.26", "1.2.3.4", "v1.2.3", "1.2.3a", "0.9.1", "1.2345.1"}), "0.0.0"},
         {"nothing", Bytes{}, "0.0.0"},
     };
+
     for (const auto& c : cases)
         EXPECT_EQ(Text(ReleaseBesidePackage(c.bytes.data(), c.bytes.size(), "gst-libav")), c.release) << c.what;
 }
@@ -66,6 +67,7 @@ TEST(ReleaseBesidePackage, ReadsTheInstalledLibavPlugins)
         {"/usr/lib/i386-linux-gnu/gstreamer-1.0/libgstlibav.so", "1.22."},
         {"/var/lib/velmora/trixie/usr/lib/i386-linux-gnu/gstreamer-1.0/libgstlibav.so", "1.26."},
     };
+
     int read = 0;
     for (const auto& plugin : plugins) {
         std::ifstream file(plugin.path, std::ios::binary);
