@@ -48,6 +48,20 @@ Starter g_starter;
 // WaitForMultipleObjects takes 64 handles, the starter's own among them.
 constexpr size_t kWatchedGraphs = MAXIMUM_WAIT_OBJECTS - 1;
 
+// Holding lock, sleeps on changed until ready() holds, timeoutMs at most:
+// whether it held.
+template <class Ready>
+bool SleepUntil(CONDITION_VARIABLE* changed, SRWLOCK* lock, DWORD timeoutMs, Ready ready)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (ready()) return true;
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= timeoutMs) return false;
+        SleepConditionVariableSRW(changed, lock, static_cast<DWORD>(timeoutMs - spent), 0);
+    }
+}
+
 // A count that threads change and wait to see at zero.
 struct WaitableCount {
     SRWLOCK lock = SRWLOCK_INIT;
@@ -65,14 +79,8 @@ struct WaitableCount {
     // Waits at most timeoutMs: whether the count came to zero.
     bool AwaitZero(DWORD timeoutMs)
     {
-        const ULONGLONG start = GetTickCount64();
         AcquireSRWLockExclusive(&lock);
-        for (;;) {
-            const ULONGLONG spent = GetTickCount64() - start;
-            if (count == 0 || spent >= timeoutMs) break;
-            SleepConditionVariableSRW(&changed, &lock, static_cast<DWORD>(timeoutMs - spent), 0);
-        }
-        const bool zero = count == 0;
+        const bool zero = SleepUntil(&changed, &lock, timeoutMs, [this] { return count == 0; });
         ReleaseSRWLockExclusive(&lock);
         return zero;
     }
@@ -417,13 +425,8 @@ bool GraphWorker::MakeGraph()
 
 const char* GraphWorker::AwaitGraph(DWORD timeoutMs)
 {
-    const ULONGLONG start = GetTickCount64();
     AcquireSRWLockExclusive(&lock_);
-    for (;;) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        if (made_ || spent >= timeoutMs) break;
-        SleepConditionVariableSRW(&published_, &lock_, static_cast<DWORD>(timeoutMs - spent), 0);
-    }
+    SleepUntil(&published_, &lock_, timeoutMs, [this] { return made_; });
     const char* failure = made_ ? makeFailure_ : "Velmora: Cannot create the graph builder.\n";
     ReleaseSRWLockExclusive(&lock_);
     return failure;
@@ -464,13 +467,8 @@ bool GraphWorker::Post(GraphCommand command)
 
 bool GraphWorker::AwaitDone(uint64_t seq, DWORD timeoutMs)
 {
-    const ULONGLONG start = GetTickCount64();
     AcquireSRWLockExclusive(&lock_);
-    for (;;) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        if (report_.done >= seq || closing_ || spent >= timeoutMs) break;
-        SleepConditionVariableSRW(&published_, &lock_, static_cast<DWORD>(timeoutMs - spent), 0);
-    }
+    SleepUntil(&published_, &lock_, timeoutMs, [this, seq] { return report_.done >= seq || closing_; });
     const bool done = report_.done >= seq;
     ReleaseSRWLockExclusive(&lock_);
     return done;
