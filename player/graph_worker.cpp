@@ -62,6 +62,18 @@ bool SleepUntil(CONDITION_VARIABLE* changed, SRWLOCK* lock, DWORD timeoutMs, Rea
     }
 }
 
+// Appends from's messages to to and empties from; when memory is short,
+// leaves both as they were.
+void MoveMessages(std::vector<PlayerMessage>* from, std::vector<PlayerMessage>* to)
+{
+    try {
+        to->insert(to->end(), from->begin(), from->end());
+        from->clear();
+    } catch (const std::bad_alloc&) {
+        // Moved once memory is back.
+    }
+}
+
 // A count that threads change and wait to see at zero.
 struct WaitableCount {
     SRWLOCK lock = SRWLOCK_INIT;
@@ -478,12 +490,7 @@ void GraphWorker::Read(GraphReport* report, std::vector<PlayerMessage>* messages
 {
     AcquireSRWLockExclusive(&lock_);
     *report = report_;
-    try {
-        messages->insert(messages->end(), messages_.begin(), messages_.end());
-        messages_.clear();
-    } catch (const std::bad_alloc&) {
-        // Said once memory is back.
-    }
+    MoveMessages(&messages_, messages);
     ReleaseSRWLockExclusive(&lock_);
 }
 
@@ -661,12 +668,9 @@ void GraphWorker::Publish(uint64_t done)
     AcquireSRWLockExclusive(&lock_);
     fresh.done = done ? done : report_.done;
     report_ = fresh;
-    try {
-        messages_.insert(messages_.end(), record_.said.begin(), record_.said.end());
-    } catch (const std::bad_alloc&) {
-        // Lost: memory is short.
-    }
+    MoveMessages(&record_.said, &messages_);
     ReleaseSRWLockExclusive(&lock_);
+    // Lost when memory was short: the next command says its own.
     record_.said.clear();
     WakeAllConditionVariable(&published_);
 }
@@ -714,12 +718,7 @@ bool GraphWorker::RoomForAGraphOnceClosed(GraphStep step, uint64_t pictureArea)
 void GraphWorker::TakeOrphanMessages(std::vector<PlayerMessage>* messages)
 {
     AcquireSRWLockExclusive(&g_orphanLock);
-    try {
-        messages->insert(messages->end(), g_orphanMessages.begin(), g_orphanMessages.end());
-        g_orphanMessages.clear();
-    } catch (const std::bad_alloc&) {
-        // Said once memory is back.
-    }
+    MoveMessages(&g_orphanMessages, messages);
     ReleaseSRWLockExclusive(&g_orphanLock);
 }
 
