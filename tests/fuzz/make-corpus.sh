@@ -56,6 +56,18 @@ gst videotestsrc num-buffers=3 ! video/x-raw,width=160,height=120 ! x265enc ! h2
   ! filesink location=iso/gst-hevc.mp4
 # Cut short, as an interrupted download leaves a file.
 head -c 600 iso/h264-faststart.mp4 > iso/cut-index.mp4
+# A width the stream's parameter set does not confirm (the sample entry's,
+# 24 bytes into its payload, made 176), and the entry renamed "H264".
+stsd=$(grep -obUa stsd iso/h264-faststart.mp4 | head -n 1 | cut -d: -f1)
+entry=$((stsd + $(tail -c +"$((stsd + 1))" iso/h264-faststart.mp4 | grep -obUa avc1 | head -n 1 | cut -d: -f1)))
+cp iso/h264-faststart.mp4 iso/told-176.mp4
+printf '\x00\xb0' | dd of=iso/told-176.mp4 bs=1 seek=$((entry + 28)) conv=notrunc status=none
+cp iso/h264-faststart.mp4 iso/named-H264.mp4
+printf 'H264' | dd of=iso/named-H264.mp4 bs=1 seek="$entry" conv=notrunc status=none
+# Zero bytes, as a download whose space was never written leaves a file,
+# and zeros with a byte past the first block.
+head -c 200 /dev/zero > iso/zero-filled
+{ head -c 4200 /dev/zero; printf '\001'; } > iso/zeros-then-a-byte
 
 # Matroska and WebM: ffmpeg's, GStreamer's and mkvmerge's.
 ff -f lavfi -i "$(src 162x120)" -f lavfi -i "$(sound)" -frames:v 3 -c:v libx264 -c:a aac -aspect 16:9 \
