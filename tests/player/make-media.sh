@@ -48,8 +48,8 @@ ff -f lavfi -i "$(quadrants 1280 720 5),scale=out_color_matrix=bt709,format=yuv4
    quadrants-1280x720.mp4
 
 # Picture sizes of common video, two seconds with sound: H.264 at widths that
-# are and are not a multiple of 16 (Wine 9 and later refuse the latter), and
-# HEVC and Matroska beside them.
+# are and are not a multiple of 16 (refused where GStreamer's libav plugin
+# races, Wine 10's here), and HEVC and Matroska beside them.
 # Untagged, so encoded as the player decodes them (BT.709 above 576 rows).
 for size in 322x240 720x480 720x576 854x480 1280x720 1366x768 1440x1080 1916x1080; do
   matrix=bt601

@@ -25,7 +25,8 @@ local cases = {
 -- H.264 at widths that are no multiple of 16, which the player takes as RGB24
 -- (clip.mp4 at 320 comes as I420, converted by the player), go first: the
 -- frames after the raw 854-wide one stay smaller, for the check after the
--- loop. Wine 9 and later refuse them (picture_sizes.lua).
+-- loop. Refused where GStreamer's libav plugin is 1.24 or later, Wine 10's
+-- here (picture_sizes.lua).
 if (tonumber((Host.WineVersion() or "0"):match("^%d+")) or 0) < 9 then
   table.insert(cases, 1, {"quadrants-322x240.mp4", 322, 240, 24})
   table.insert(cases, 2, {"quadrants-854x480.mp4", 854, 480, 24})
