@@ -2,6 +2,8 @@
 // (graph_worker.h): each says its failures on the record, for the script.
 #pragma once
 
+#include <functional>
+
 #include "graph_report.h"
 #include "velmora.h"
 
@@ -9,8 +11,10 @@
 extern const char kRenderFailed[];
 
 // Stops the last file, renders path (usable: the script's path converted)
-// and routes its video through the grabber.
-void LoadFile(Velmora* record, const wchar_t* path, bool usable);
+// and routes its video through the grabber. oldStopped is called once the
+// last file's graph has stopped (or failed to): a hang after it is the new
+// file's.
+void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::function<void()>& oldStopped);
 
 void RunCommand(Velmora* record);
 void PauseCommand(Velmora* record);

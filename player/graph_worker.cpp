@@ -620,14 +620,14 @@ void GraphWorker::CarryOut(const GraphCommand& command)
 {
     switch (command.kind) {
         case CommandKind::kLoad: {
-            // The last file's graph stops first, where a file whose stream
-            // broke can leave Wine's Stop waiting for ever: a replacing worker
-            // then loads the new file afresh.
-            static_cast<void>(record_.mediaControl->Stop());
-            AcquireSRWLockExclusive(&lock_);
-            report_.busyOnOldGraph = false;
-            ReleaseSRWLockExclusive(&lock_);
-            LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable);
+            // A file whose stream broke can leave Wine's Stop of the last
+            // file's graph waiting for ever: until that Stop is past, a
+            // replacing worker loads the new file afresh.
+            LoadFile(&record_, command.path.empty() ? L"" : command.path.data(), command.usable, [this] {
+                AcquireSRWLockExclusive(&lock_);
+                report_.busyOnOldGraph = false;
+                ReleaseSRWLockExclusive(&lock_);
+            });
             // A newer load supersedes this one: what it said is not for the script.
             AcquireSRWLockExclusive(&lock_);
             const bool superseded = std::any_of(queue_.begin(), queue_.end(), [](const GraphCommand& queued) {

@@ -62,7 +62,7 @@ void SetGraphClock(Velmora* record)
 
 }  // namespace
 
-void LoadFile(Velmora* record, const wchar_t* path, bool usable)
+void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::function<void()>& oldStopped)
 {
     LoadSteps steps;
 
@@ -72,6 +72,7 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable)
     steps.Mark("path");
 
     if (FAILED(record->mediaControl->Stop())) record->Say("Velmora: Failed to stop rendering the graph.\n");
+    oldStopped();
     steps.Mark("stop_old");
     // The last file's sound renderers are let go of once the new file is
     // rendered: Wine closes the sound device with the last renderer on it
