@@ -150,15 +150,13 @@ IsoEntryBoxes ReadIsoEntryBoxes(Walker& walker, const Box& entry)
         const uint32_t type = child.type;
         if (type != FourCc("avcC") && type != FourCc("hvcC") && type != FourCc("colr")) continue;
         const std::vector<uint8_t> bytes = ReadContents(walker, child.payload, child.end);
-        if (type == FourCc("avcC")) {
-            boxes.usability = UsabilityFromAvcConfig(bytes.data(), bytes.size());
-            boxes.configured = VideoCodec::kH264;
-            boxes.spsWidth = SpsFromAvcConfig(bytes.data(), bytes.size()).width;
-        }
-        if (type == FourCc("hvcC")) {
-            boxes.usability = UsabilityFromHevcConfig(bytes.data(), bytes.size());
-            boxes.configured = VideoCodec::kHevc;
-            boxes.spsWidth = SpsFromHevcConfig(bytes.data(), bytes.size()).width;
+        if (type == FourCc("avcC") || type == FourCc("hvcC")) {
+            const bool hevc = type == FourCc("hvcC");
+            const SequenceParameters config =
+                hevc ? ReadHevcConfig(bytes.data(), bytes.size()) : ReadAvcConfig(bytes.data(), bytes.size());
+            boxes.usability = config.usability;
+            boxes.configured = hevc ? VideoCodec::kHevc : VideoCodec::kH264;
+            boxes.spsWidth = config.width;
         }
         if (type == FourCc("colr") && !container.matrix && !container.fullRange)
             container = ColourFromColrBox(bytes.data(), bytes.size());
@@ -852,17 +850,12 @@ void ReadTrackEntry(Walker& walker, const Element& entry, std::vector<VideoStrea
     }
     if (!video) return;
     stream.codec = MatroskaCodec(codecId);
-    VideoUsability parameterSets;
-    if (stream.codec == VideoCodec::kH264) {
-        parameterSets = UsabilityFromAvcConfig(codecPrivate.data(), codecPrivate.size());
-        stream.widthUnconfirmed = SpsFromAvcConfig(codecPrivate.data(), codecPrivate.size()).width != stream.width;
-    }
-    if (stream.codec == VideoCodec::kHevc) {
-        parameterSets = UsabilityFromHevcConfig(codecPrivate.data(), codecPrivate.size());
-        stream.widthUnconfirmed = SpsFromHevcConfig(codecPrivate.data(), codecPrivate.size()).width != stream.width;
-    }
-    stream.colour = parameterSets.colour.Or(container);
-    SetAspect(parameterSets.pixelAspect, &stream);
+    SequenceParameters config;
+    if (stream.codec == VideoCodec::kH264) config = ReadAvcConfig(codecPrivate.data(), codecPrivate.size());
+    if (stream.codec == VideoCodec::kHevc) config = ReadHevcConfig(codecPrivate.data(), codecPrivate.size());
+    if (stream.codec != VideoCodec::kOther) stream.widthUnconfirmed = config.width != stream.width;
+    stream.colour = config.usability.colour.Or(container);
+    SetAspect(config.usability.pixelAspect, &stream);
     if (codecId == "V_MJPEG") stream.colour = stream.colour.Or(kJpegColour);
     if (codecId == "V_MS/VFW/FOURCC") ReadVfwFormat(codecPrivate, &stream);
     // AlphaMode 1: each block's additions of ID 1 hold the alpha, coded by

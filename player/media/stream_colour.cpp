@@ -382,36 +382,45 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size)
 
 namespace {
 
-// The sequence parameter sets of an "avcC" record, each read until one
-// makes `found` true; the one that did, or an empty one.
-template <class Found>
-SequenceParameters FindAvcConfigSps(const uint8_t* record, size_t size, Found found)
+// Takes from one of a record's sequence parameter sets what the record has
+// not got yet: the first size given, the first usability that says anything.
+// True once it has both.
+bool TakeFrom(const SequenceParameters& sps, SequenceParameters* config)
+{
+    if (config->width == 0 && sps.width > 0) {
+        config->width = sps.width;
+        config->height = sps.height;
+    }
+    if (!config->usability.Says() && sps.usability.Says()) config->usability = sps.usability;
+    return config->width > 0 && config->usability.Says();
+}
+
+}  // namespace
+
+SequenceParameters ReadAvcConfig(const uint8_t* record, size_t size)
 {
     // version, profile, compatibility, level, length size, then the count
     // of sequence parameter sets in its low 5 bits.
     constexpr size_t kHeader = 6;
-    if (record == nullptr || size < kHeader) return {};
+    SequenceParameters config;
+    if (record == nullptr || size < kHeader) return config;
     size_t at = kHeader;
     for (int i = record[5] & 0x1F; i > 0 && size - at >= 2; i--) {
         const size_t length = BigEndian16(record + at);
         at += 2;
-        if (length > size - at) break;
-        const SequenceParameters sps = ReadH264Sps(record + at, length);
-        if (found(sps)) return sps;
+        if (length > size - at || TakeFrom(ReadH264Sps(record + at, length), &config)) break;
         at += length;
     }
-    return {};
+    return config;
 }
 
-// The sequence parameter sets of an "hvcC" record, each read until one makes
-// `found` true; the one that did, or an empty one.
-template <class Found>
-SequenceParameters FindHevcConfigSps(const uint8_t* record, size_t size, Found found)
+SequenceParameters ReadHevcConfig(const uint8_t* record, size_t size)
 {
     // 22 bytes of profile and format fields, then a count of arrays, each a
     // NAL type, a count, and that many units after their lengths.
     constexpr size_t kHeader = 23;
-    if (record == nullptr || size < kHeader) return {};
+    SequenceParameters config;
+    if (record == nullptr || size < kHeader) return config;
     size_t at = kHeader;
     for (int array = record[22]; array > 0 && size - at >= 3; array--) {
         const bool isSps = (record[at] & 0x3F) == 33;
@@ -420,38 +429,12 @@ SequenceParameters FindHevcConfigSps(const uint8_t* record, size_t size, Found f
         for (; units > 0 && size - at >= 2; units--) {
             const size_t length = BigEndian16(record + at);
             at += 2;
-            if (length > size - at) return {};
-            if (isSps) {
-                const SequenceParameters sps = ReadHevcSps(record + at, length);
-                if (found(sps)) return sps;
-            }
+            if (length > size - at) return config;
+            if (isSps && TakeFrom(ReadHevcSps(record + at, length), &config)) return config;
             at += length;
         }
     }
-    return {};
-}
-
-}  // namespace
-
-VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size)
-{
-    return FindAvcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); }).usability;
-}
-
-SequenceParameters SpsFromAvcConfig(const uint8_t* record, size_t size)
-{
-    return FindAvcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.width > 0; });
-}
-
-VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size)
-{
-    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.usability.Says(); })
-        .usability;
-}
-
-SequenceParameters SpsFromHevcConfig(const uint8_t* record, size_t size)
-{
-    return FindHevcConfigSps(record, size, [](const SequenceParameters& sps) { return sps.width > 0; });
+    return config;
 }
 
 VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size)

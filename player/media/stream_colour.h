@@ -58,13 +58,11 @@ VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
 
 // The decoder configuration records of ISO and Matroska files: "avcC"
 // (AVCDecoderConfigurationRecord) and "hvcC" (HEVCDecoderConfigurationRecord)
-// contents. The first parameter set that says anything counts.
-VideoUsability UsabilityFromAvcConfig(const uint8_t* record, size_t size);
-VideoUsability UsabilityFromHevcConfig(const uint8_t* record, size_t size);
-// The first sequence parameter set of an "avcC" or "hvcC" record that gives
-// a picture size; 0 by 0 when none does.
-SequenceParameters SpsFromAvcConfig(const uint8_t* record, size_t size);
-SequenceParameters SpsFromHevcConfig(const uint8_t* record, size_t size);
+// contents. Their sequence parameter sets read together: the size of the
+// first that gives one (0 by 0 when none does), the usability of the first
+// that says anything.
+SequenceParameters ReadAvcConfig(const uint8_t* record, size_t size);
+SequenceParameters ReadHevcConfig(const uint8_t* record, size_t size);
 
 // Parameter sets as a DirectShow media type's sequence header carries them:
 // either start-code delimited (Annex B) or each after a 2-byte big-endian

@@ -102,8 +102,7 @@ Bytes ConfigRecord(bool hevc, const Bytes& sps)
 VideoUsability Config(bool hevc, const Bytes& record)
 {
     const auto copy = Exact(record);
-    return hevc ? UsabilityFromHevcConfig(copy.get(), record.size())
-                : UsabilityFromAvcConfig(copy.get(), record.size());
+    return (hevc ? ReadHevcConfig(copy.get(), record.size()) : ReadAvcConfig(copy.get(), record.size())).usability;
 }
 
 VideoUsability Sets(bool hevc, const Bytes& bytes)
@@ -248,8 +247,8 @@ TEST(ChosenColour, WhatIsStatedElseTheRuleByHeight)
 TEST(StreamColour, NullAndEmptyInputSayNothing)
 {
     for (const VideoUsability& usability :
-         {UsabilityFromH264Sps(nullptr, 10), UsabilityFromHevcSps(nullptr, 10), UsabilityFromAvcConfig(nullptr, 10),
-          UsabilityFromHevcConfig(nullptr, 30), UsabilityFromParameterSets(false, nullptr, 10)})
+         {UsabilityFromH264Sps(nullptr, 10), UsabilityFromHevcSps(nullptr, 10), ReadAvcConfig(nullptr, 10).usability,
+          ReadHevcConfig(nullptr, 30).usability, UsabilityFromParameterSets(false, nullptr, 10)})
         EXPECT_FALSE(usability.Says());
     const StreamColour colr = ColourFromColrBox(nullptr, 11);
     EXPECT_FALSE(colr.matrix || colr.fullRange);

@@ -11,6 +11,13 @@ void CheckAspect(Aspect aspect)
     if ((aspect.x == 0) != (aspect.y == 0)) std::abort();
 }
 
+// A size is whole (both sides or neither).
+void CheckParameters(const SequenceParameters& sps)
+{
+    CheckAspect(sps.usability.pixelAspect);
+    if ((sps.width == 0) != (sps.height == 0)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,26 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> rest(data + 1, data + size);
     const uint8_t* bytes = rest.data();
     switch (data[0] % 8) {
-        case 0: {
-            const SequenceParameters sps = ReadH264Sps(bytes, rest.size());
-            CheckAspect(sps.usability.pixelAspect);
-            if ((sps.width == 0) != (sps.height == 0)) std::abort();
+        case 0:
+            CheckParameters(ReadH264Sps(bytes, rest.size()));
             break;
-        }
         case 1:
             CheckAspect(UsabilityFromH264Sps(bytes, rest.size()).pixelAspect);
             break;
-        case 2: {
-            const SequenceParameters sps = ReadHevcSps(bytes, rest.size());
-            CheckAspect(sps.usability.pixelAspect);
-            if ((sps.width == 0) != (sps.height == 0)) std::abort();
+        case 2:
+            CheckParameters(ReadHevcSps(bytes, rest.size()));
             break;
-        }
         case 3:
-            CheckAspect(UsabilityFromAvcConfig(bytes, rest.size()).pixelAspect);
+            CheckParameters(ReadAvcConfig(bytes, rest.size()));
             break;
         case 4:
-            CheckAspect(UsabilityFromHevcConfig(bytes, rest.size()).pixelAspect);
+            CheckParameters(ReadHevcConfig(bytes, rest.size()));
             break;
         case 5:
             CheckAspect(UsabilityFromParameterSets(false, bytes, rest.size()).pixelAspect);
