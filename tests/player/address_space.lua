@@ -7,7 +7,6 @@ local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 local NO_PLAYER = "Velmora: Not enough address space left for another player.\n"
 local NO_RENDER = "Velmora: Not enough address space left to render the file.\n"
 local NO_RUN = "Velmora: Not enough address space left to run the graph.\n"
-local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
 local MB = 1024 * 1024
 local cases = {}
 
@@ -41,7 +40,7 @@ cases.refusals = function()
 
   render(p, "clip.mp4")
   only(t.new_messages(), {NO_RENDER}, "RenderFile")
-  only(t.new_reports(), {RENDER_FAILED}, "RenderFile's reports")
+  only(t.new_reports(), {t.RENDER_FAILED}, "RenderFile's reports")
   assert(p:IsVideo() == false and p:HasFilters() == false, "a refused RenderFile built a graph")
 
   Host.ReleaseAddressSpace()

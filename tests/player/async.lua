@@ -3,9 +3,6 @@
 -- loads and loads that never end. arg[2] names the case.
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
 
-local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
-local ABANDONED =
-  "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
 local cases = {}
 
 local function loaded(p, seconds, what)
@@ -103,7 +100,7 @@ cases.failed = function()
   loaded(p, 20, "missing.mp4")
   assert(p:HasFilters() == false and p:IsVideo() == false)
   local reports = t.new_reports()
-  assert(#reports == 1 and reports[1] == RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
+  assert(#reports == 1 and reports[1] == t.RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
   p:RenderFileAsync(t.path("clip.mp4"))
   loaded(p, 20, "clip.mp4")
   assert(p:HasFilters() and p:IsVideo(), "clip.mp4 after a failed load")
@@ -128,11 +125,11 @@ cases.hang = function()
   local messages, reports = t.new_messages(), t.new_reports()
   if #messages == 0 then
     -- The platform refused the file at once this time.
-    assert(#reports == 1 and reports[1] == RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
+    assert(#reports == 1 and reports[1] == t.RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
     print("SKIP: damaged-cut-header.mkv was refused at once, not hung")
   else
-    assert(#messages == 1 and messages[1] == ABANDONED, "printed: " .. table.concat(messages, " | "))
-    assert(#reports == 1 and reports[1] == RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
+    assert(#messages == 1 and messages[1] == t.ABANDONED, "printed: " .. table.concat(messages, " | "))
+    assert(#reports == 1 and reports[1] == t.RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
   end
   assert(p:HasFilters() == false and p:IsGraphStopped() == true, "a given-up load left a file")
   p:RenderFile(t.path("clip.mp4"))
@@ -144,7 +141,7 @@ cases.hang = function()
   t.within(30, "RenderFile of a file that hangs the platform", q.RenderFile, q, hanging)
   assert(q:HasFilters() == false, "RenderFile of a hanging file rendered")
   reports = t.new_reports()
-  assert(#reports == 1 and reports[1] == RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
+  assert(#reports == 1 and reports[1] == t.RENDER_FAILED, "reports: " .. table.concat(reports, " | "))
   q:RenderFile(t.path("tone.mp3"))
   assert(q:HasFilters(), "no file after a given-up RenderFile")
 end
@@ -163,7 +160,7 @@ cases.broken_stream = function()
   t.within(30, "RenderFile after the size changed", p.RenderFile, p, t.path("clip.mp4"))
   local messages, reports = t.new_messages(), t.new_reports()
   assert(#reports == 0, "reports: " .. table.concat(reports, " | "))
-  assert(#messages == 0 or #messages == 1 and messages[1] == ABANDONED, "printed: " .. table.concat(messages, " | "))
+  assert(#messages == 0 or #messages == 1 and messages[1] == t.ABANDONED, "printed: " .. table.concat(messages, " | "))
   assert(p:HasFilters() and p:IsVideo() and table.concat({p:GetVideoSize()}, " ") == "320 240 1024 1024",
          "clip.mp4 not rendered after size-change.mp4")
   p:RunGraph()

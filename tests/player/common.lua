@@ -5,6 +5,12 @@ M.media = assert(arg and arg[1], "arg[1] (media folder) missing")
 
 function M.path(name) return M.media .. "\\" .. name end
 
+-- What the player reports for a file it did not render, and prints for a
+-- command it gave up on (a platform call that never came back).
+M.RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
+M.ABANDONED =
+  "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
+
 -- Polls condition every 50 ms until it holds or seconds pass.
 function M.wait_for(seconds, condition)
   local deadline = Host.Clock() + seconds

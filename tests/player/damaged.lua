@@ -16,15 +16,13 @@ local kind = assert(arg[2], "arg[2] (a format) missing")
 -- idle machine and hung 1 load in 4 with a core busy. The player gives
 -- such a load up after its bound and the graph left to the hang stays alive
 -- with its filters: the file counts as given up, and its graph as stuck.
-local ABANDONED =
-  "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
 local given_up = 0
 
 local function play(name)
   local p = Velmora.New()
   t.within(60, "RenderFile(" .. name .. ")", p.RenderFile, p, t.path(name))
   local hung = false
-  for _, text in ipairs(t.new_messages()) do hung = hung or text == ABANDONED end
+  for _, text in ipairs(t.new_messages()) do hung = hung or text == t.ABANDONED end
   local rendered = p:HasFilters()
   if hung then
     assert(not rendered, name .. ": a load given up left a file")

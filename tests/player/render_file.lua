@@ -1,7 +1,6 @@
 -- RenderFile against real files: the graph it builds, the geometry it
 -- records, and files that do not render.
 local t = dofile((arg[0]:gsub("[^\\]+$", "")) .. "common.lua")
-local RENDER_FAILED = "Unable to render the specified file.  This may be due to a missing codec.\n"
 local VIDEO_LOST = "Velmora: The file's video cannot be decoded; only its sound plays.\n"
 local VIDEO_TOO_SHORT =
   "Velmora: The file's video is too short beside its sound for this platform to show it; only its sound plays.\n"
@@ -85,7 +84,7 @@ for _, name in ipairs({"empty.avi", "noise.avi", "notes.mp4", "missing.avi", "fo
 end
 for _, name in ipairs({"missing.avi", long}) do
   p:RenderFile(name == long and long or t.path(name))
-  assert(t.new_reports()[1] == RENDER_FAILED, name .. ": no report")
+  assert(t.new_reports()[1] == t.RENDER_FAILED, name .. ": no report")
 end
 
 -- 8 GiB of zero bytes, as a download whose space was reserved and never
@@ -93,7 +92,7 @@ end
 -- audio splitter read it to its end (51 s), and the load was given up.
 p:RenderFile(t.path("zero-filled.mp3"))
 local said, printed = t.new_reports(), t.new_messages()
-assert(#said == 1 and said[1] == RENDER_FAILED and #printed == 0,
+assert(#said == 1 and said[1] == t.RENDER_FAILED and #printed == 0,
        "zero-filled.mp3: " .. table.concat(said, " | ") .. " | " .. table.concat(printed, " | "))
 assert(p:IsVideo() == false and not p:HasFilters(), "zero-filled.mp3 left a file")
 
@@ -104,7 +103,7 @@ local whole = p:GetDuration()
 p:RenderFile(t.path("truncated.avi"))
 local reports = t.new_reports()
 if #reports > 0 then
-  assert(reports[1] == RENDER_FAILED and p:IsVideo() == false, "truncated.avi: " .. reports[1])
+  assert(reports[1] == t.RENDER_FAILED and p:IsVideo() == false, "truncated.avi: " .. reports[1])
 else
   local duration = p:GetDuration()
   assert(p:IsVideo() == true and sizes() == "320 240 1024 1024", "truncated.avi: sizes " .. sizes())
