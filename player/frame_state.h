@@ -77,3 +77,26 @@ struct FrameState {
     YuvFormat yuvFormat = YuvFormat::kI420;
     YuvColour yuvColour = {};
 };
+
+// Keeps the frames that come while it lives out of the frame buffer
+// (framesHeld), for a change of the graph that must leave the picture as it
+// is: the frame a renderer held, released by a stop, or one already on its
+// way when a pause came.
+class HeldFrames {
+public:
+    explicit HeldFrames(FrameState* frame) : frame_(frame) { Hold(true); }
+
+    ~HeldFrames() { Hold(false); }
+
+    HeldFrames(const HeldFrames&) = delete;
+    HeldFrames& operator=(const HeldFrames&) = delete;
+
+private:
+    void Hold(bool held)
+    {
+        CLockGuard lock(&frame_->frameLock);
+        frame_->framesHeld = held;
+    }
+
+    FrameState* frame_;
+};

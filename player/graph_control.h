@@ -36,8 +36,7 @@ void ReadReport(Velmora* record, GraphReport* report);
 // samples' times from there.
 HRESULT SetGraphPosition(Velmora* record, LONGLONG position);
 
-// Takes what the file's header tells of its timing (header may be null), and
-// chooses how the end of the new graph is told: by the main video
-// renderer when the graph has video, else by the graph.
-struct MediaHeader;
-void TakeFileTiming(Velmora* record, const MediaHeader* header);
+// Applies what the file's facts tell of its timing, and chooses how the end
+// of the new graph is told: by the main video renderer when the graph has
+// video, else by the graph.
+void TakeFileTiming(Velmora* record);

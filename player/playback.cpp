@@ -5,7 +5,6 @@
 #include "graph/graph.h"
 #include "graph_control.h"
 #include "graph_worker.h"
-#include "media/media_header.h"
 #include "media/units.h"
 #include "platform/address_margin.h"
 #include "platform/platform.h"
@@ -71,14 +70,8 @@ LONGLONG Position(Velmora* record)
 // frame buffer though it is never presented.
 HRESULT StopKeepingFrame(Velmora* record)
 {
-    {
-        CLockGuard lock(&record->frame->frameLock);
-        record->frame->framesHeld = true;
-    }
-    const HRESULT stopped = record->mediaControl->Stop();
-    CLockGuard lock(&record->frame->frameLock);
-    record->frame->framesHeld = false;
-    return stopped;
+    const HeldFrames held(record->frame.get());
+    return record->mediaControl->Stop();
 }
 
 // Waits, at most kPrerollTimeoutMs, until the graph just paused holds its
@@ -113,7 +106,7 @@ HRESULT RunFromNow(Velmora* record)
         frameOffset = record->frame->frameOffset;
     }
     const LONGLONG delay =
-        record->hasVideo ? std::min(frameOffset, record->soundOffset + kRunLead) : record->soundOffset;
+        record->hasVideo ? std::min(frameOffset, record->facts.soundOffset + kRunLead) : record->facts.soundOffset;
     record->runClockStart = now + kRunLead - delay;
     record->runStartTicks = NowTicks() + kRunLead - delay;
     return filter->Run(record->runClockStart);
@@ -193,20 +186,18 @@ HRESULT PauseGraph(Velmora* record)
     const HRESULT paused = record->mediaControl->Pause();
     if (FAILED(paused) || !running || record->ended) return paused;
     const LONGLONG latest = std::max<LONGLONG>(0, Duration(record) - kBeforeEnd);
+    // From here until the seek no frame enters the frame buffer (one can
+    // still pass on its way to the paused renderer): the one shown now is
+    // where the pause came.
+    const HeldFrames held(record->frame.get());
     {
-        // From here until the seek no frame enters the frame buffer (one can
-        // still pass on its way to the paused renderer): the one shown now is
-        // where the pause came.
         CLockGuard lock(&record->frame->frameLock);
         CLockGuard time(&record->frame->timeLock);
-        record->frame->framesHeld = true;
         if (record->frame->frameTimeKnown)
             presented = std::max(presented, std::min(latest, record->frame->segmentStart + record->frame->frameTime -
                                                                  record->frame->frameOffset));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
-    CLockGuard lock(&record->frame->frameLock);
-    record->frame->framesHeld = false;
     return paused;
 }
 
@@ -325,7 +316,7 @@ void ReadReport(Velmora* record, GraphReport* report)
     report->endByPicture = record->endByPicture;
     report->runTimed = RunningOnWine() && record->runTimed;
     report->runStartTicks = record->runStartTicks;
-    report->soundOffset = record->soundOffset;
+    report->soundOffset = record->facts.soundOffset;
     // Latched: the end the clock told stays told until the next seek or run.
     if (EndedByClock(*report, record->frame.get(), report->positionTicks)) record->ended = true;
     report->ended = record->ended;
@@ -346,21 +337,18 @@ HRESULT SetGraphPosition(Velmora* record, LONGLONG position)
     return moved;
 }
 
-void TakeFileTiming(Velmora* record, const MediaHeader* header)
+void TakeFileTiming(Velmora* record)
 {
-    // Wine's splitter does not apply an edit list; another platform's does.
-    const bool late = header && RunningOnWine();
     {
         CLockGuard lock(&record->frame->timeLock);
-        record->frame->frameOffset = late ? header->videoEditStart : 0;
+        record->frame->frameOffset = record->facts.frameOffset;
     }
-    record->soundOffset = late ? (header->hasSound ? header->soundEditStart : header->videoEditStart) : 0;
     // A fragmented file's graph can take its length from its last fragment's
     // start, and stop there: the stop goes to the file's own end.
     record->fileDuration = 0;
     LONGLONG duration = 0;
-    if (header && SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) && header->fragmentedDuration > duration) {
-        record->fileDuration = header->fragmentedDuration;
+    if (SUCCEEDED(record->mediaSeeking->GetDuration(&duration)) && record->facts.fragmentedDuration > duration) {
+        record->fileDuration = record->facts.fragmentedDuration;
         LONGLONG stop = record->fileDuration;
         Traced(record->mediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop,
                                                   AM_SEEKING_AbsolutePositioning),

@@ -25,7 +25,7 @@ using PlayerHandle = uintptr_t;
 
 struct LivePlayer {
     PlayerHandle handle;
-    Player* player;  // null when New made the object and then failed
+    std::unique_ptr<Player> player;  // null when New made the object and then failed
 };
 
 // The objects New made and __gc has not yet collected. Used on the scripting
@@ -64,7 +64,7 @@ bool Track(PlayerHandle handle)
 
 void Forget(LivePlayer* live)
 {
-    *live = g_livePlayers.back();
+    *live = std::move(g_livePlayers.back());
     g_livePlayers.pop_back();
 }
 
@@ -72,25 +72,23 @@ void Forget(LivePlayer* live)
 Player* PlayerOf(void* userData)
 {
     LivePlayer* live = Find(reinterpret_cast<PlayerHandle>(userData));
-    return live ? live->player : nullptr;
+    return live ? live->player.get() : nullptr;
 }
 
 // A player with its worker, whose graph is made, and its texture; null,
 // with the message of the step that failed, when it cannot be made. Calls
 // the host for nothing.
-Player* MakePlayer(const char** failure)
+std::unique_ptr<Player> MakePlayer(const char** failure)
 {
-    auto* player = new (std::nothrow) Player();
+    std::unique_ptr<Player> player(new (std::nothrow) Player());
     if (player) player->worker = GraphWorker::Start(0, 0, 0);
     if (!player || !player->worker) {
-        delete player;
         *failure = "Velmora: Cannot allocate the player.\n";
         return nullptr;
     }
     *failure = player->worker->AwaitGraph(kCommandBoundMs);
     if (*failure) {
         player->worker->Close(true);
-        delete player;
         return nullptr;
     }
     // Last, since a texture cannot be given back: a collected player's, else
@@ -151,12 +149,12 @@ int VelmoraNew(LuaState state)
     }
     // The object is left to the collector, which forgets its handle.
     const char* failure = nullptr;
-    Player* player = MakePlayer(&failure);
+    std::unique_ptr<Player> player = MakePlayer(&failure);
     if (!player) {
         HostOf(state)->PrintMessage(failure);
         return 0;
     }
-    Find(handle)->player = player;
+    Find(handle)->player = std::move(player);
     return 1;
 }
 
@@ -170,11 +168,10 @@ int VelmoraCollect(LuaState state)
         HostOf(state)->PrintMessage("Velmora: Velmora structure is NULL.\n");
         return 0;
     }
-    Player* player = live->player;
+    const std::unique_ptr<Player> player = std::move(live->player);
     Forget(live);
     if (!player) return 0;
     player->worker->Close(false);
     if (g_surface) FreeTexture(player->textureId);
-    delete player;
     return 0;
 }

@@ -95,10 +95,12 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
         usable && room && risk == MediaFileRisk::kNone && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
     steps.Mark("RenderFile");
 
-    record->hasVideo = RouteVideoToGrabber(record, header);
+    const MainVideo mainVideo = FreeMainVideo(record->graphBuilder.Get());
+    record->facts = DecideFileFacts(header, mainVideo.upstream.Get());
+    record->hasVideo = RouteVideoToGrabber(record, mainVideo);
     KeepOneSoundStream(record->graphBuilder.Get());
     steps.Mark("grabber");
-    if (record->hasVideo) RecordGeometry(record, header);
+    if (record->hasVideo) RecordGeometry(record);
     // A video stream with no decoder: Wine 8's splitter drops it, so only the
     // header tells; Wine 10's may leave its pin free.
     const bool videoLost = rendered && !record->hasVideo &&
@@ -114,7 +116,7 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     // new one at its beginning.
     Traced(SetGraphPosition(record, 0), "the seek to the start of a new file");
     steps.Mark("seek_0");
-    TakeFileTiming(record, &header);
+    TakeFileTiming(record);
     // The script's levels hold for every file; a file without sound refuses them.
     Traced(record->basicAudio->put_Volume(record->volume), "put_Volume of a new file");
     Traced(record->basicAudio->put_Balance(record->balance), "put_Balance of a new file");

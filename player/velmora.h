@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com_ptr.h"
+#include "file_facts.h"
 #include "frame_state.h"
 #include "graph_report.h"
 #include "host_interface.h"
@@ -59,9 +60,8 @@ struct Velmora : PlayerGraph {
     // (0 and 0 are the graph's own: full volume, centred).
     long volume = 0;
     long balance = 0;
-    // How much later than their times Wine stamps the sound (frame_state.h
-    // has the frames').
-    LONGLONG soundOffset = 0;
+    // What the load decided of the current file.
+    FileFacts facts;
     // The file's length where its own header tells more than the graph does
     // (a fragmented ISO file), else 0: the graph's.
     LONGLONG fileDuration = 0;

@@ -6,7 +6,6 @@
 #include "graph/graph.h"
 #include "graph/graph_colour.h"
 #include "graph/video_types.h"
-#include "media/media_header.h"
 #include "platform/trace.h"
 
 namespace {
@@ -36,16 +35,15 @@ void GraphPictureAspect(Velmora* record, DWORD* aspectX, DWORD* aspectY)
 }
 
 // The shape the frame is shown in: the picture aspect the graph gives
-// (pictureX:pictureY), else the pixel aspect of the file's first video
-// stream of the frame's size, and that stream's turn; media types have no
-// turn.
-void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWORD pictureY)
+// (pictureX:pictureY), else the pixel aspect the file's header gives the
+// stream, and that stream's turn; media types have no turn.
+void RecordShape(Velmora* record, DWORD pictureX, DWORD pictureY)
 {
-    const int32_t width = record->frame->videoWidth, height = record->frame->videoHeight;
-    const VideoStream* stream = StreamOfSize(header, width, height);
-    const Aspect pixels = stream ? Aspect{stream->aspectX, stream->aspectY} : Aspect{0, 0};
-    record->frame->videoShown = ShownSizeBy(width, height, {pictureX, pictureY}, pixels);
-    record->frame->videoTurn = stream ? stream->turn : Turn::kNone;
+    const FileFacts& facts = record->facts;
+    const Aspect pixels = facts.videoKnown ? Aspect{facts.video.aspectX, facts.video.aspectY} : Aspect{0, 0};
+    record->frame->videoShown =
+        ShownSizeBy(record->frame->videoWidth, record->frame->videoHeight, {pictureX, pictureY}, pixels);
+    record->frame->videoTurn = facts.videoKnown ? facts.video.turn : Turn::kNone;
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ void RecordShape(Velmora* record, const MediaHeader& header, DWORD pictureX, DWO
 // The geometry and pixel format of the format the grabber accepted, under
 // the frame lock. VFW_E_NOT_CONNECTED when the grabber found no connection:
 // the geometry stays as it was.
-void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
+void RecordGeometry(Velmora* record)
 {
     ScopedMediaType type;
     const AM_MEDIA_TYPE& format = type.get();
@@ -65,8 +63,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
     StreamColour stated;
     if (info) {
         stated = GraphColour(format, FindFirstPin(record->grabberFilter.Get(), PINDIR_INPUT).Get());
-        if (const VideoStream* stream = StreamOfSize(fileHeader, info->biWidth, info->biHeight))
-            stated = stated.Or(stream->colour);
+        if (record->facts.videoKnown) stated = stated.Or(record->facts.video.colour);
     }
     DWORD pictureX, pictureY;
     GraphPictureAspect(record, &pictureX, &pictureY);
@@ -85,7 +82,7 @@ void RecordGeometry(Velmora* record, const MediaHeader& fileHeader)
         record->frame->videoTopDown = rows.topDown;
         record->frame->videoHeight = rows.height;
         record->frame->bytesPerPixel = header.biBitCount / 8;
-        RecordShape(record, fileHeader, pictureX, pictureY);
+        RecordShape(record, pictureX, pictureY);
     }
     record->videoSeen = true;
 }

@@ -4,8 +4,6 @@
 
 #include "velmora.h"
 
-struct MediaHeader;
-
 // The geometry and pixel format of the format the grabber accepted, under
-// the frame lock; what the graph does not say comes from the file's header.
-void RecordGeometry(Velmora* record, const MediaHeader& fileHeader);
+// the frame lock; what the graph does not say comes from the file's facts.
+void RecordGeometry(Velmora* record);

@@ -8,7 +8,7 @@
 
 #include "filter_classes.h"
 #include "graph/video_types.h"
-#include "media/media_header.h"
+#include "file_facts.h"
 #include "platform/trace.h"
 
 namespace {
@@ -85,7 +85,7 @@ void Discard(IGraphBuilder* graph, IPin* upstream)
 constexpr LONG kYuvWidthAlignment = 16;
 
 // What the player asks the upstream pin for, by the first video type it
-// offers and the file's header for the stream of that picture's size.
+// offers and the file's facts of that stream.
 struct GrabberFormat {
     // The YUV subtype, when that first type is one the player converts, at
     // a width it takes. A pin whose first offer is RGB (a raw RGB file), or
@@ -100,22 +100,13 @@ struct GrabberFormat {
     bool alpha = false;
 };
 
-GrabberFormat ChooseGrabberFormat(IPin* upstream, const MediaHeader& header)
+GrabberFormat ChooseGrabberFormat(IPin* upstream, const FileFacts& facts)
 {
-    ComPtr<IEnumMediaTypes> types;
-    if (FAILED(Traced(upstream->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return {};
-    AM_MEDIA_TYPE* offered = nullptr;
-    while (types->Next(1, &offered, nullptr) == S_OK) {
-        ScopedMediaType type(offered);
-        const bool video = type.get().majortype == MEDIATYPE_Video;
-        const YuvSubtype* yuv = video ? FindYuvSubtype(type.get().subtype) : nullptr;
-        if (!yuv && !(video && IsRgbSubtype(type.get().subtype))) continue;
-        const BITMAPINFOHEADER* picture = PictureHeader(type.get());
-        const bool aligned = picture && picture->biWidth > 0 && picture->biWidth % kYuvWidthAlignment == 0;
-        const VideoStream* stream = picture ? StreamOfSize(header, picture->biWidth, picture->biHeight) : nullptr;
-        return {aligned && !(stream && stream->rgb) ? yuv : nullptr, stream && stream->alpha != StreamAlpha::kNone};
-    }
-    return {};
+    const VideoOffer offer = FirstVideoOffer(upstream);
+    if (!offer.found) return {};
+    const bool aligned = offer.hasPicture && offer.width > 0 && offer.width % kYuvWidthAlignment == 0;
+    const bool rgb = facts.videoKnown && facts.video.rgb;
+    return {aligned && !rgb ? offer.yuv : nullptr, facts.videoKnown && facts.video.alpha != StreamAlpha::kNone};
 }
 
 void SetGrabberSubtype(ISampleGrabber* grabber, const GUID& subtype, const GUID& formatType)
@@ -138,9 +129,9 @@ bool ConnectDirectToGrabber(Velmora* record, IPin* upstream, const char* what)
 // where the pin offers it, else in a YUV format it offers, which the player
 // converts and scales itself in one pass, else in RGB24, which the graph
 // converts to.
-void ConnectGrabber(Velmora* record, IPin* upstream, const MediaHeader& header)
+void ConnectGrabber(Velmora* record, IPin* upstream)
 {
-    const GrabberFormat format = ChooseGrabberFormat(upstream, header);
+    const GrabberFormat format = ChooseGrabberFormat(upstream, record->facts);
     if (format.alpha) {
         SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_ARGB32, FORMAT_VideoInfo);
         if (ConnectDirectToGrabber(record, upstream, "ConnectDirect to the grabber in ARGB32")) return;
@@ -164,12 +155,12 @@ bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
 }
 
 // The grabber into the null renderer, fed from upstream.
-void AddGrabberBranch(Velmora* record, IPin* upstream, const MediaHeader& header)
+void AddGrabberBranch(Velmora* record, IPin* upstream)
 {
     IGraphBuilder* graph = record->graphBuilder.Get();
     Traced(graph->AddFilter(record->grabberFilter.Get(), kGrabberName), "AddFilter of the grabber");
     Traced(graph->AddFilter(record->nullRenderer.Get(), kNullRendererName), "AddFilter of the null renderer");
-    ConnectGrabber(record, upstream, header);
+    ConnectGrabber(record, upstream);
     if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter.Get(), PINDIR_OUTPUT))
         ConnectTo(graph, grabberOutput.Get(), record->nullRenderer.Get(),
                   "Connect of the grabber to the null renderer");
@@ -197,21 +188,31 @@ ComPtr<IPin> FindLooseVideoPin(IGraphBuilder* graph)
 // Wine 10's AVI splitter offers MPEG-4 part 2 video only as I420, which none
 // of its filters turns into RGB, so the default graph plays the sound alone
 // and leaves that pin free; the player converts I420 itself.
-bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header)
+MainVideo FreeMainVideo(IGraphBuilder* graph)
 {
-    IGraphBuilder* graph = record->graphBuilder.Get();
+    MainVideo main;
     const std::vector<VideoBranch> branches = FindVideoRenderers(graph);
     if (branches.empty()) {
-        ComPtr<IPin> loose = FindLooseVideoPin(graph);
-        if (!loose) return false;
-        AddGrabberBranch(record, loose.Get(), header);
-        if (IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) return true;
+        main.upstream = FindLooseVideoPin(graph);
+        main.loose = main.upstream != nullptr;
+        return main;
+    }
+    for (const VideoBranch& branch : branches) CutOut(graph, branch);
+    main.upstream = branches.front().upstream;
+    for (size_t i = 1; i < branches.size(); i++) main.further.push_back(branches[i].upstream);
+    return main;
+}
+
+bool RouteVideoToGrabber(Velmora* record, const MainVideo& main)
+{
+    IGraphBuilder* graph = record->graphBuilder.Get();
+    if (!main.upstream) return false;
+    AddGrabberBranch(record, main.upstream.Get());
+    if (main.loose && !IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) {
         Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
         Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");
         return false;
     }
-    for (const VideoBranch& branch : branches) CutOut(graph, branch);
-    AddGrabberBranch(record, branches.front().upstream.Get(), header);
-    for (size_t i = 1; i < branches.size(); i++) Discard(graph, branches[i].upstream.Get());
+    for (const ComPtr<IPin>& further : main.further) Discard(graph, further.Get());
     return true;
 }

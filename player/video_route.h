@@ -3,16 +3,34 @@
 // renderer, and further streams into null renderers of their own.
 #pragma once
 
+#include <vector>
+
 #include "graph/graph.h"
 #include "velmora.h"
 
-struct MediaHeader;
+// The stream the grabber is to take, freed from what the graph builder
+// connected it to.
+struct MainVideo {
+    // Null when the graph has no video stream.
+    ComPtr<IPin> upstream;
+    // A pin the graph builder left free (it found no way to draw the
+    // stream), rather than one a renderer was cut from.
+    bool loose = false;
+    // The other video streams, each freed from its renderer.
+    std::vector<ComPtr<IPin>> further;
+};
 
-// Replaces every video renderer: the main stream goes through the grabber
-// into the null renderer, the others into null renderers of their own.
-// Without a renderer, a video stream the graph could not draw goes to the
-// grabber as it is. False when the graph has no video the grabber takes.
-bool RouteVideoToGrabber(Velmora* record, const MediaHeader& header);
+// Cuts every video renderer out of the graph, and names the stream to draw
+// first: the largest picture (the film, not a thumbnail or cover beside
+// it), then the splitter's order; without a renderer, a video stream the
+// graph builder left free.
+MainVideo FreeMainVideo(IGraphBuilder* graph);
+
+// Routes the main stream through the grabber into the null renderer, in the
+// format the file's facts call for, and the further streams into null
+// renderers of their own. False when the graph has no video the grabber
+// takes.
+bool RouteVideoToGrabber(Velmora* record, const MainVideo& main);
 
 // An output pin left unconnected whose first offer is video: a stream the
 // graph builder found no way to draw. Null when there is none.

@@ -2,6 +2,9 @@
 
 #include <dvdmedia.h>
 
+#include "graph.h"
+#include "platform/trace.h"
+
 namespace {
 
 const YuvSubtype kYuvSubtypes[] = {{MAKEFOURCC('I', '4', '2', '0'), YuvFormat::kI420},
@@ -38,4 +41,27 @@ bool IsRgbSubtype(const GUID& s)
 {
     return s == MEDIASUBTYPE_RGB24 || s == MEDIASUBTYPE_RGB32 || s == MEDIASUBTYPE_ARGB32 || s == MEDIASUBTYPE_RGB565 ||
            s == MEDIASUBTYPE_RGB555 || s == MEDIASUBTYPE_RGB8;
+}
+
+VideoOffer FirstVideoOffer(IPin* pin)
+{
+    ComPtr<IEnumMediaTypes> types;
+    if (FAILED(Traced(pin->EnumMediaTypes(&types), "EnumMediaTypes")) || !types) return {};
+    AM_MEDIA_TYPE* offered = nullptr;
+    while (types->Next(1, &offered, nullptr) == S_OK) {
+        ScopedMediaType type(offered);
+        if (type.get().majortype != MEDIATYPE_Video) continue;
+        const YuvSubtype* yuv = FindYuvSubtype(type.get().subtype);
+        if (!yuv && !IsRgbSubtype(type.get().subtype)) continue;
+        VideoOffer offer;
+        offer.found = true;
+        offer.yuv = yuv;
+        if (const BITMAPINFOHEADER* picture = PictureHeader(type.get())) {
+            offer.hasPicture = true;
+            offer.width = picture->biWidth;
+            offer.height = picture->biHeight;
+        }
+        return offer;
+    }
+    return {};
 }

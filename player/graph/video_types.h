@@ -24,3 +24,18 @@ struct YuvSubtype {
 const YuvSubtype* FindYuvSubtype(const GUID& subtype);
 
 bool IsRgbSubtype(const GUID& subtype);
+
+// The first video type a pin offers that the player takes: a YUV subtype it
+// converts, or RGB. found is false when the pin offers none.
+struct VideoOffer {
+    bool found = false;
+    // Null for RGB.
+    const YuvSubtype* yuv = nullptr;
+    // The offer's picture header, when its format block has one: the width,
+    // and the height as stated (negative for rows top first).
+    bool hasPicture = false;
+    LONG width = 0;
+    LONG height = 0;
+};
+
+VideoOffer FirstVideoOffer(IPin* pin);
