@@ -1,5 +1,5 @@
--- Runs a worked example (examples/) as a game would: its paint
--- hook called 60 times a second, and checks what it drew. arg[1] is the
+-- Runs a worked example of docs/scripting.md (examples/) as a game would: its
+-- paint hook called 60 times a second, and checks what it drew. arg[1] is the
 -- media folder, arg[2] the example.
 local tests = arg[0]:match("^(.*\\)examples\\[^\\]*$")
 local t = dofile(tests .. "player\\common.lua")
