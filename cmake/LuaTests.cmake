@@ -1,6 +1,6 @@
 # Every Lua test runs under a watchdog: a script that hangs fails after this
 # many seconds, with a message that names what it was waiting for (see
-# Host.Waiting in the README), well before CTest's own time-out.
+# Host.Waiting in docs/development.md), well before CTest's own time-out.
 set(LUA_TEST_WATCHDOG 180 CACHE STRING "Seconds a Lua test may run before the host's watchdog ends it")
 
 # lua_test(NAME name SCRIPT file.lua [MODULE velmora|tarnic|path]
