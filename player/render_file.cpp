@@ -12,6 +12,7 @@
 #include "platform/address_margin.h"
 #include "platform/media_file_check.h"
 #include "platform/platform.h"
+#include "platform/sound_devices.h"
 #include "platform/trace.h"
 #include "script_path.h"
 #include "sound_route.h"
@@ -91,8 +92,9 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     if (!room) record->Say("Velmora: Not enough address space left to render the file.\n");
     const MediaFileRisk risk = RiskOfOpening(header);
     steps.Mark("room_header");
-    const bool rendered =
-        usable && room && risk == MediaFileRisk::kNone && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
+    const bool renders = usable && room && risk == MediaFileRisk::kNone;
+    if (renders) ListSoundDevicesOnce();
+    const bool rendered = renders && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
     steps.Mark("RenderFile");
 
     const MainVideo mainVideo = FreeMainVideo(record->graphBuilder.Get());
