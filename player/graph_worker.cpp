@@ -24,28 +24,38 @@ constexpr long kGrabberBufferCallback = 1;
 // command, or when the graph signals an event such as its end (Nudge).
 constexpr DWORD kLingerMs = 200;
 
+// How often a thread waiting for a command looks at its graph's events. It
+// waits on a condition variable, which a script's call wakes without a call
+// to the Wine server (an event would take one, and the server, busy with the
+// decoders' calls, can keep the game's thread waiting for milliseconds); so
+// it cannot wait on the graph's event handle too.
+constexpr DWORD kEventPollMs = 5;
+
 // A worker's stack: the platform's own threads do the heavy work (parsing,
 // decoding, the streams), and the game's default reserve (often 2 MiB or
 // more) would cost a 32-bit address space the most in pieces.
 constexpr SIZE_T kWorkerStackBytes = 256 * 1024;
 
-// A thread of the module's that makes the workers' threads, so that no call
-// of a script waits while one is made (1-3 ms under Wine), and that watches
-// the events of playing graphs whose workers have no thread, to start one at
-// their end: a script's call makes no call to the Wine server, which can
+// Two threads of the module's: the launcher makes the workers' threads, so
+// that no call of a script waits while one is made (1-3 ms under Wine); the
+// watcher watches the events of playing graphs whose workers have no thread,
+// to start one at their end. A script's call wakes the launcher through a
+// condition variable, so it makes no call to the Wine server, which can
 // keep it waiting for milliseconds while the decoders keep it busy. Without
-// it (before start-up, after close) a worker makes its thread itself.
+// them (before start-up, after close) a worker makes its thread itself.
 struct Starter {
     SRWLOCK lock = SRWLOCK_INIT;
-    HANDLE changed = nullptr;  // auto-reset: a thread asked for, or the watched list changed
+    CONDITION_VARIABLE asked = CONDITION_VARIABLE_INIT;  // a thread asked for, or stopping
+    HANDLE changed = nullptr;  // auto-reset: the watched list changed, or stopping (workers' threads set it)
     std::vector<std::shared_ptr<GraphWorker>> waiting;
     std::vector<std::pair<std::weak_ptr<GraphWorker>, HANDLE>> watched;
-    HANDLE thread = nullptr;
+    HANDLE launcher = nullptr;
+    HANDLE watcher = nullptr;
     bool stopping = false;
 };
 
 Starter g_starter;
-// WaitForMultipleObjects takes 64 handles, the starter's own among them.
+// WaitForMultipleObjects takes 64 handles, the watcher's own among them.
 constexpr size_t kWatchedGraphs = MAXIMUM_WAIT_OBJECTS - 1;
 
 // Holding lock, sleeps on changed until ready() holds, timeoutMs at most:
@@ -203,9 +213,8 @@ std::shared_ptr<GraphWorker> GraphWorker::Start(long volume, long balance, uint6
     worker->report_.done = done;
     // Cleared, so that a texture drawn before the first frame is transparent.
     worker->record_.frame->frameBuffer.reset(new (std::nothrow) uint8_t[kFrameBufferBytes]());
-    worker->wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     AcquireSRWLockExclusive(&worker->lock_);
-    if (!worker->record_.frame->frameBuffer || !worker->wake_) {
+    if (!worker->record_.frame->frameBuffer) {
         worker->made_ = true;
         worker->makeFailure_ = "Velmora: Cannot allocate the frame buffer.\n";
     } else if (!worker->StartThread()) {
@@ -228,7 +237,7 @@ bool GraphWorker::StartThread()
 bool GraphWorker::QueueForStarter(const std::shared_ptr<GraphWorker>& worker)
 {
     AcquireSRWLockExclusive(&g_starter.lock);
-    bool queued = g_starter.thread && !g_starter.stopping;
+    bool queued = g_starter.launcher && !g_starter.stopping;
     if (queued) {
         try {
             g_starter.waiting.push_back(worker);
@@ -237,7 +246,7 @@ bool GraphWorker::QueueForStarter(const std::shared_ptr<GraphWorker>& worker)
         }
     }
     ReleaseSRWLockExclusive(&g_starter.lock);
-    if (queued) SetEvent(g_starter.changed);
+    if (queued) WakeAllConditionVariable(&g_starter.asked);
     return queued;
 }
 
@@ -251,7 +260,7 @@ bool GraphWorker::Watch(const std::shared_ptr<GraphWorker>& worker, HANDLE event
                                  }),
                   watched.end());
     bool added = false;
-    if (watch && g_starter.thread && !g_starter.stopping && watched.size() < kWatchedGraphs) {
+    if (watch && g_starter.watcher && !g_starter.stopping && watched.size() < kWatchedGraphs) {
         try {
             watched.emplace_back(worker, event);
             added = true;
@@ -264,15 +273,29 @@ bool GraphWorker::Watch(const std::shared_ptr<GraphWorker>& worker, HANDLE event
     return added;
 }
 
-DWORD WINAPI GraphWorker::StarterMain(void*)
+DWORD WINAPI GraphWorker::LauncherMain(void*)
 {
     for (;;) {
         std::vector<std::shared_ptr<GraphWorker>> batch;
+        AcquireSRWLockExclusive(&g_starter.lock);
+        while (g_starter.waiting.empty() && !g_starter.stopping)
+            SleepConditionVariableSRW(&g_starter.asked, &g_starter.lock, INFINITE, 0);
+        const bool stopping = g_starter.stopping;
+        batch.swap(g_starter.waiting);
+        ReleaseSRWLockExclusive(&g_starter.lock);
+        for (const std::shared_ptr<GraphWorker>& worker : batch) Launch(worker);
+        // It ends once the threads asked for are made.
+        if (stopping) return 0;
+    }
+}
+
+DWORD WINAPI GraphWorker::WatcherMain(void*)
+{
+    for (;;) {
         std::vector<std::weak_ptr<GraphWorker>> owners;
         std::vector<HANDLE> handles;
         AcquireSRWLockExclusive(&g_starter.lock);
         const bool stopping = g_starter.stopping;
-        batch.swap(g_starter.waiting);
         if (!stopping) {
             handles.push_back(g_starter.changed);
             for (const auto& entry : g_starter.watched) {
@@ -281,7 +304,6 @@ DWORD WINAPI GraphWorker::StarterMain(void*)
             }
         }
         ReleaseSRWLockExclusive(&g_starter.lock);
-        for (const std::shared_ptr<GraphWorker>& worker : batch) Launch(worker);
         if (stopping) return 0;
         const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, INFINITE);
         if (woken > WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + handles.size()) {
@@ -319,10 +341,13 @@ void GraphWorker::OpenStarter()
 {
     AcquireSRWLockExclusive(&g_starter.lock);
     g_starter.stopping = false;
+    if (!g_starter.launcher)
+        g_starter.launcher =
+            CreateThread(nullptr, kWorkerStackBytes, LauncherMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!g_starter.changed) g_starter.changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!g_starter.thread && g_starter.changed)
-        g_starter.thread =
-            CreateThread(nullptr, kWorkerStackBytes, StarterMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!g_starter.watcher && g_starter.changed)
+        g_starter.watcher =
+            CreateThread(nullptr, kWorkerStackBytes, WatcherMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     ReleaseSRWLockExclusive(&g_starter.lock);
 }
 
@@ -330,17 +355,19 @@ void GraphWorker::CloseStarter()
 {
     AcquireSRWLockExclusive(&g_starter.lock);
     g_starter.stopping = true;
-    const HANDLE thread = g_starter.thread;
+    const HANDLE threads[] = {g_starter.launcher, g_starter.watcher};
     std::vector<std::pair<std::weak_ptr<GraphWorker>, HANDLE>> watched;
     watched.swap(g_starter.watched);
     ReleaseSRWLockExclusive(&g_starter.lock);
-    if (!thread) return;
-    SetEvent(g_starter.changed);
-    // It only makes threads: it ends once those asked for are made.
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    WakeAllConditionVariable(&g_starter.asked);
+    if (g_starter.changed) SetEvent(g_starter.changed);
+    for (const HANDLE thread : threads) {
+        if (!thread) continue;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
     AcquireSRWLockExclusive(&g_starter.lock);
-    g_starter.thread = nullptr;
+    g_starter.launcher = g_starter.watcher = nullptr;
     ReleaseSRWLockExclusive(&g_starter.lock);
 }
 
@@ -368,10 +395,7 @@ bool GraphWorker::CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker)
     return true;
 }
 
-GraphWorker::~GraphWorker()
-{
-    if (wake_) CloseHandle(wake_);
-}
+GraphWorker::~GraphWorker() = default;
 
 DWORD WINAPI GraphWorker::ThreadMain(void* parameter)
 {
@@ -473,7 +497,7 @@ bool GraphWorker::Post(GraphCommand command)
     else if (posted)
         StartThread();
     ReleaseSRWLockExclusive(&lock_);
-    if (posted) SetEvent(wake_);
+    if (posted) WakeAllConditionVariable(&posted_);
     return posted;
 }
 
@@ -521,7 +545,7 @@ void GraphWorker::Close(bool abandoned)
     if (counted_) g_closing.Change(1);
     ReleaseSRWLockExclusive(&lock_);
     WakeAllConditionVariable(&published_);
-    if (wake_) SetEvent(wake_);
+    WakeAllConditionVariable(&posted_);
 }
 
 void GraphWorker::Nudge()
@@ -580,14 +604,13 @@ bool GraphWorker::Serve()
             Publish(command.seq);
             continue;
         }
-        const HANDLE handles[] = {wake_, graphEvent_};
-        const DWORD woken = WaitForMultipleObjects(graphEvent_ ? 2 : 1, handles, FALSE, kLingerMs);
-        if (woken == WAIT_OBJECT_0) continue;
-        if (woken == WAIT_TIMEOUT) {
+        const Woken woken = AwaitWork();
+        if (woken == Woken::kCommand) continue;
+        if (woken == Woken::kIdle) {
             // Idle: the thread ends, and the next post starts another. A graph
             // that plays on is watched for its end, else the thread stays.
             AcquireSRWLockExclusive(&lock_);
-            const bool playing = report_.stateKnown && report_.state == State_Running && !report_.ended;
+            const bool playing = Playing();
             ReleaseSRWLockExclusive(&lock_);
             if (playing && !Watch(self_.lock(), graphEvent_, true)) continue;
             AcquireSRWLockExclusive(&lock_);
@@ -613,6 +636,27 @@ bool GraphWorker::Serve()
             return true;
         }
         Publish(0);
+    }
+}
+
+GraphWorker::Woken GraphWorker::AwaitWork()
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        AcquireSRWLockExclusive(&lock_);
+        // Only a running graph signals anything the report shows (its end).
+        const bool running = graphEvent_ && Playing();
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (queue_.empty() && !closing_ && spent < kLingerMs) {
+            const ULONGLONG left = kLingerMs - spent;
+            SleepConditionVariableSRW(&posted_, &lock_,
+                                      static_cast<DWORD>(running ? std::min<ULONGLONG>(kEventPollMs, left) : left), 0);
+        }
+        const bool command = !queue_.empty() || closing_;
+        ReleaseSRWLockExclusive(&lock_);
+        if (command) return Woken::kCommand;
+        if (running && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0) return Woken::kGraphEvent;
+        if (GetTickCount64() - start >= kLingerMs) return Woken::kIdle;
     }
 }
 

@@ -82,7 +82,7 @@ public:
 
     // Starts a thread for commands queued while the worker could start none;
     // a worker that can run no thread counts its queued commands as carried
-    // out and failed. (The starter's thread starts one for a watched graph
+    // out and failed. (The watcher's thread starts one for a watched graph
     // that signals its end.)
     void Nudge();
 
@@ -98,8 +98,9 @@ public:
     // players and makes new ones must not find the space still taken.
     static bool RoomForAGraphOnceClosed(GraphStep step, uint64_t pictureArea = 0);
 
-    // Starts the thread that makes the workers' threads; stops it, once the
-    // threads asked for are made. Start-up and close of the module.
+    // Starts the threads that make the workers' threads and watch the idle
+    // workers' playing graphs; stops them, once the threads asked for are
+    // made. Start-up and close of the module.
     static void OpenStarter();
     static void CloseStarter();
 
@@ -110,22 +111,31 @@ private:
     GraphWorker() = default;
 
     static DWORD WINAPI ThreadMain(void* parameter);
-    // Under lock_: starts a thread unless one runs (through the starter's
+    // Under lock_: starts a thread unless one runs (through the launcher's
     // thread when it runs); false when none can be.
     bool StartThread();
     static bool QueueForStarter(const std::shared_ptr<GraphWorker>& worker);
-    // Has the starter's thread watch event for the worker (watch), or stop
+    // Has the watcher's thread watch event for the worker (watch), or stop
     // watching any of its; false when it cannot be watched.
     static bool Watch(const std::shared_ptr<GraphWorker>& worker, HANDLE event, bool watch);
     static void Launch(const std::shared_ptr<GraphWorker>& worker);
     static bool CreateWorkerThread(const std::shared_ptr<GraphWorker>& worker);
-    static DWORD WINAPI StarterMain(void* parameter);
+    static DWORD WINAPI LauncherMain(void* parameter);
+    static DWORD WINAPI WatcherMain(void* parameter);
     // Under lock_: the queued commands counted as carried out, a load among
     // them as not rendered.
     void DropQueued();
     void Work();
     // Carries out commands until the worker closes (false) or idles (true).
     bool Serve();
+    // What ended a wait for work: a command (or Close), the graph's event, or
+    // kLingerMs with neither.
+    enum class Woken { kCommand, kGraphEvent, kIdle };
+    Woken AwaitWork();
+
+    // Under lock_: the graph runs and has not ended, as last published.
+    bool Playing() const { return report_.stateKnown && report_.state == State_Running && !report_.ended; }
+
     bool MakeGraph();
     void CarryOut(const GraphCommand& command);
     // Publishes what the graph tells now, with done (0: as it was).
@@ -134,7 +144,8 @@ private:
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     CONDITION_VARIABLE published_ = CONDITION_VARIABLE_INIT;
-    HANDLE wake_ = nullptr;  // auto-reset: a command came, or Close
+    // The worker's thread waits on it for a command, or Close.
+    CONDITION_VARIABLE posted_ = CONDITION_VARIABLE_INIT;
     // Under lock_.
     std::deque<GraphCommand> queue_;
     GraphCommand busy_;  // the command carried out now
