@@ -106,6 +106,17 @@ struct WaitableCount {
         ReleaseSRWLockExclusive(&lock);
         return zero;
     }
+
+    // Unless the count is zero, waits at most timeoutMs for it to change:
+    // whether it was not zero.
+    bool AwaitChange(DWORD timeoutMs)
+    {
+        AcquireSRWLockExclusive(&lock);
+        const long seen = count;
+        if (seen != 0) SleepUntil(&changed, &lock, timeoutMs, [this, seen] { return count != seen; });
+        ReleaseSRWLockExclusive(&lock);
+        return seen != 0;
+    }
 };
 
 // Workers' threads running now.
@@ -116,6 +127,26 @@ WaitableCount g_closing;
 
 // How long a step short of address space waits for those graphs.
 constexpr DWORD kClosingWaitMs = 5000;
+
+// How long a new player's worker waits for one of those graphs to reach the
+// pool before it makes a graph: a script that drops its players and makes
+// new ones at once would otherwise outrun their teardowns, and every graph
+// made keeps a few of the platform's handles for good (Wine closes no
+// graph's event).
+constexpr DWORD kPooledGraphWaitMs = 100;
+
+// A pooled graph, once the collected players' graphs on their way to the
+// pool are there, kPooledGraphWaitMs at most.
+bool TakePooledGraphSoon(PlayerGraph* graph)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (TakePooledGraph(graph)) return true;
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= kPooledGraphWaitMs) return false;
+        if (!g_closing.AwaitChange(static_cast<DWORD>(kPooledGraphWaitMs - spent))) return TakePooledGraph(graph);
+    }
+}
 
 // What the teardown of a collected player said (a Stop that failed): printed
 // by the next call of any player, since its own is gone.
@@ -438,7 +469,7 @@ void GraphWorker::Work()
 
 bool GraphWorker::MakeGraph()
 {
-    const char* failure = TakePooledGraph(&record_) ? nullptr : CreateGraph(&record_);
+    const char* failure = TakePooledGraphSoon(&record_) ? nullptr : CreateGraph(&record_);
     if (failure) {
         OutputDebugStringA("velmora: MakeGraph failed\n");
         ReleaseGraph(&record_);

@@ -34,10 +34,11 @@ local ok, err = pcall(collect, 12)
 assert(not ok and err:find("bad argument #1", 1, true), tostring(err))
 assert(a:IsVideo() == true)
 
--- Players that played, collected by the host, many times over.
+-- Players that played, collected by the host, many times over: all alive
+-- at once until collected, fewer than fill the address space's margin.
 a:RunGraph()
 a = nil
-for _ = 1, 20 do
+for _ = 1, 16 do
   local p = Velmora.New()
   p:RenderFile(t.path("tone.wav"))
   p:RunGraph()
@@ -106,11 +107,20 @@ local function settled()
   end)
   return stats
 end
+-- The kinds of handle whose count changed, for the message.
+local function kinds_changed(earlier, later)
+  local changed = {}
+  for kind, count in pairs(later) do
+    if count ~= (earlier[kind] or 0) then changed[#changed + 1] = kind .. " " .. (earlier[kind] or 0) .. "->" .. count end
+  end
+  return table.concat(changed, ", ")
+end
 wall()
-local before = settled()
+local before, kindsBefore = settled(), Host.HandleTypes()
 for _ = 1, 5 do wall() end
 local after = settled()
-assert(after.handles - before.handles <= 2, (after.handles - before.handles) .. " handles kept by 160 players")
+assert(after.handles - before.handles <= 2, (after.handles - before.handles) .. " handles kept by 160 players: " ..
+       kinds_changed(kindsBefore, Host.HandleTypes()))
 assert(after.threads <= before.threads, (after.threads - before.threads) .. " threads kept by 160 players")
 assert(Surface.Textures() == 32, Surface.Textures() .. " textures for at most 32 players at once")
 t.only_pooled_graphs("after the walls")
