@@ -3,8 +3,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "convert/yuv_convert.h"
-
 namespace {
 
 // Bits of a NAL unit's payload, most significant first, with the emulation
@@ -470,12 +468,6 @@ StreamColour ColourFromColrBox(const uint8_t* box, size_t size)
     colour.matrix = MatrixFromCode(BigEndian16(box + 8));
     if (nclx && size >= kNclx) colour.fullRange = (box[10] & 0x80) != 0;
     return colour;
-}
-
-YuvColour ChosenColour(const StreamColour& stated, int32_t height)
-{
-    const YuvColour byHeight = DefaultYuvColour(height);
-    return {stated.matrix.value_or(byHeight.matrix), stated.fullRange.value_or(byHeight.fullRange)};
 }
 
 Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size)

@@ -12,19 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "convert/formats.h"
 #include "picture_shape.h"
-
-struct StreamColour {
-    std::optional<YuvMatrix> matrix;
-    std::optional<bool> fullRange;
-
-    // The fields this one leaves open, filled from other.
-    StreamColour Or(const StreamColour& other) const
-    {
-        return {matrix ? matrix : other.matrix, fullRange ? fullRange : other.fullRange};
-    }
-};
 
 // The matrix for a code of the common table of colour matrices (1 BT.709,
 // 5 and 6 BT.601, 9 BT.2020): none for "unspecified" and for those the
@@ -77,7 +65,3 @@ Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size);
 // The contents of an ISO "colr" box: "nclx" gives matrix and range, "nclc"
 // (QuickTime) the matrix alone; other kinds (ICC profiles) nothing.
 StreamColour ColourFromColrBox(const uint8_t* box, size_t size);
-
-// The colour to convert with: what is stated, the rest by the picture's
-// height (DefaultYuvColour).
-YuvColour ChosenColour(const StreamColour& stated, int32_t height);
