@@ -314,6 +314,8 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
     }
     bool knownClass = settings.refusedClass.empty();
     for (const WatchedClass& watched : kClasses) {
+        // Loaded for good, not owned: objects its factory made may outlive
+        // the watch.
         HMODULE dll = LoadLibraryA(watched.dll);
         auto getClassObject = dll ? ProcAddress<GetClassObjectFn>(dll, "DllGetClassObject") : nullptr;
         ComPtr<IClassFactory> real;
