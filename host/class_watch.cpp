@@ -149,12 +149,13 @@ public:
 
     HRESULT Aggregate(IClassFactory* real)
     {
-        const HRESULT result = real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_));
-        control_.SetInner(inner_);
+        const HRESULT result =
+            real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(inner_.GetAddressOf()));
+        control_.SetInner(inner_.Get());
         return result;
     }
 
-    IUnknown* Inner() const { return inner_; }
+    IUnknown* Inner() const { return inner_.Get(); }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
@@ -194,7 +195,7 @@ public:
         if (left == 0) {
             // Guards against the inner object's own AddRef/Release pairs while it goes.
             references_ = 1;
-            if (inner_) inner_->Release();
+            inner_.Reset();
             InterlockedDecrement(&g_liveOuters);
             delete this;
         }
@@ -204,7 +205,8 @@ public:
 private:
     LONG references_ = 1;
     bool isGraph_;
-    IUnknown* inner_ = nullptr;
+    // The inner object's own IUnknown, which COM aggregation hands its outer.
+    ComPtr<IUnknown> inner_;
     CWatchedControl control_;
 };
 
@@ -314,6 +316,8 @@ bool StartWatching(const WatchSettings& settings, std::string& problem)
     }
     bool knownClass = settings.refusedClass.empty();
     for (const WatchedClass& watched : kClasses) {
+        // Loaded for good, not owned: objects its factory made may outlive
+        // the watch.
         HMODULE dll = LoadLibraryA(watched.dll);
         auto getClassObject = dll ? ProcAddress<GetClassObjectFn>(dll, "DllGetClassObject") : nullptr;
         ComPtr<IClassFactory> real;

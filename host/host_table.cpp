@@ -137,6 +137,7 @@ int HostMetaTableCode(lua_State* L)
     return 1;
 }
 
+// The Error reports the stand-in tier0 took, formatted, in order.
 int HostTier0Errors(lua_State* L)
 {
     HMODULE tier0 = GetModuleHandleA("tier0.dll");
@@ -144,7 +145,6 @@ int HostTier0Errors(lua_State* L)
     return PushTexts(L, control ? control()->errors : std::vector<std::string>());
 }
 
-// The filter names of every live graph, when the host watches them.
 // How many objects of the watched classes are alive, of every class.
 int HostWatchedObjects(lua_State* L)
 {
@@ -175,6 +175,7 @@ int HostEndGrabberCall(lua_State*)
     return 0;
 }
 
+// The filter names of every live graph, when the host watches them.
 int HostGraphs(lua_State* L)
 {
     std::vector<std::vector<std::string>> graphs = WatchedGraphs();

@@ -22,6 +22,7 @@
 #include "surface_table.h"
 #include "lua_host.h"
 #include "proc_address.h"
+#include "scoped_module.h"
 #include "tier0_control.h"
 #include "watchdog.h"
 
@@ -151,9 +152,8 @@ std::wstring GameFolder()
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
-bool SetUpTier0(const Options& options)
+bool SetUpTier0(HMODULE tier0, const Options& options)
 {
-    HMODULE tier0 = LoadLibraryA("tier0.dll");
     auto control = tier0 ? ProcAddress<Tier0ControlFn>(tier0, "StandInTier0Control") : nullptr;
     if (!control) return false;
     control()->commandLine = options.allowDebug ? "-game sandbox -allowdebug" : "-game sandbox";
@@ -209,7 +209,9 @@ int main(int argc, char** argv)
     }
 
     std::wstring game = GameFolder();
-    if (!SetUpTier0(options)) return Usage("tier0.dll is missing beside the host");
+    // Loaded for the whole run, before the module that imports it.
+    const ScopedModule tier0(LoadLibraryA("tier0.dll"));
+    if (!SetUpTier0(tier0.get(), options)) return Usage("tier0.dll is missing beside the host");
     // The surface variants live in game folders of their own.
     std::wstring current = options.surface.empty()
                                ? game
@@ -227,7 +229,8 @@ int main(int argc, char** argv)
     }
 
     WatchdogPhase("the module to load");
-    HMODULE module = LoadLibraryA(options.module.c_str());
+    const ScopedModule loaded(LoadLibraryA(options.module.c_str()));
+    const HMODULE module = loaded.get();
     if (!module) {
         std::fprintf(stderr, "velmora_host: cannot load the module %s (error %lu)\n", options.module.c_str(),
                      GetLastError());

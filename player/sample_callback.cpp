@@ -1,8 +1,8 @@
 #include "sample_callback.h"
 
 #include "convert/frame_convert.h"
+#include "convert/picture_turn.h"
 #include "convert/yuv_convert.h"
-#include "media/picture_shape.h"
 #include "media/units.h"
 
 STDMETHODIMP CSampleCallback::SampleCB(double, IMediaSample*)

@@ -3,6 +3,7 @@
 #include <dshow.h>
 #include <dvdmedia.h>
 
+#include "convert/yuv_convert.h"
 #include "graph/graph.h"
 #include "graph/graph_colour.h"
 #include "graph/video_types.h"

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "media/picture_types.h"
+
 // The order of a frame's rows in memory. A DIB is bottom-up unless its
 // height is negative; DirectShow allows both for RGB on every platform.
 enum class RowOrder {
@@ -25,8 +27,6 @@ struct RgbFormat {
 enum class YuvFormat { kI420, kYv12, kNv12, kYuy2 };
 
 // The colour matrix and range the picture was encoded with.
-enum class YuvMatrix { kBt601, kBt709, kBt2020 };
-
 struct YuvColour {
     YuvMatrix matrix;
     bool fullRange;  // 0-255 rather than 16-235 (chroma 16-240)

@@ -99,6 +99,12 @@ YuvColour DefaultYuvColour(int32_t height)
     return {YuvMatrix::kBt601, false};
 }
 
+YuvColour ChosenColour(const StreamColour& stated, int32_t height)
+{
+    const YuvColour byHeight = DefaultYuvColour(height);
+    return {stated.matrix.value_or(byHeight.matrix), stated.fullRange.value_or(byHeight.fullRange)};
+}
+
 int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height)
 {
     YuvLayout layout;

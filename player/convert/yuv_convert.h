@@ -28,6 +28,10 @@
 // where GStreamer's own default would be BT.2020.
 YuvColour DefaultYuvColour(int32_t height);
 
+// The colour to convert with: what is stated, the rest by the picture's
+// height (DefaultYuvColour).
+YuvColour ChosenColour(const StreamColour& stated, int32_t height);
+
 // Bytes of a width x height frame as Wine's splitter lays it out; 0 for a
 // size that has none.
 int64_t YuvFrameBytes(YuvFormat format, int32_t width, int32_t height);

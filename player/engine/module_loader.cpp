@@ -112,15 +112,15 @@ CreateInterfaceFn GetOwnFactory()
 
 bool LoadInterface(const char* moduleName, const char* version, HMODULE* module, void** object)
 {
-    HMODULE loaded = LoadModule(moduleName);
+    ScopedModule loaded(LoadModule(moduleName));
     if (!loaded) return false;
-    CreateInterfaceFn factory = GetModuleFactory(loaded);
+    CreateInterfaceFn factory = GetModuleFactory(loaded.get());
     *object = factory ? factory(version, nullptr) : nullptr;
-    if (!*object) {
-        UnloadModule(loaded);
-        return false;
-    }
-    if (module) *module = loaded;
+    if (!*object) return false;
+    // The interface lives in the module: it stays loaded, the caller's to
+    // free when given a place for it.
+    HMODULE kept = loaded.release();
+    if (module) *module = kept;
     return true;
 }
 
@@ -133,15 +133,12 @@ CreateInterfaceFn CDllDemandLoader::GetFactory()
 {
     if (!module && !loadAttempted) {
         loadAttempted = true;
-        module = LoadModule(name);
+        module.reset(LoadModule(name));
     }
-    return GetModuleFactory(module);
+    return GetModuleFactory(module.get());
 }
 
 void CDllDemandLoader::Unload()
 {
-    if (module) {
-        FreeLibrary(module);
-        module = nullptr;
-    }
+    module.reset();
 }

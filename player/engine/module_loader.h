@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "interface_factory.h"
+#include "scoped_module.h"
 
 // Loads a module by name or path: an absolute path as it is, otherwise under
 // the current directory's bin/ folder, then through the system's search.
@@ -31,6 +32,6 @@ public:
 
 private:
     const char* name;
-    HMODULE module = nullptr;
+    ScopedModule module;
     bool loadAttempted = false;
 };

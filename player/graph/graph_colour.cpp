@@ -3,6 +3,7 @@
 #include <dvdmedia.h>
 
 #include "graph.h"
+#include "media/parameter_sets.h"
 #include "video_types.h"
 
 namespace {

@@ -8,6 +8,6 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "media/stream_colour.h"
+#include "media/picture_types.h"
 
 StreamColour GraphColour(const AM_MEDIA_TYPE& connected, IPin* grabberInput);

@@ -5,19 +5,7 @@
 
 #include <cstdint>
 
-// How the picture is turned to be shown, clockwise.
-enum class Turn { kNone, kQuarter, kHalf, kThreeQuarters };
-
-struct ShownSize {
-    int32_t width;
-    int32_t height;
-};
-
-// A ratio in lowest terms.
-struct Aspect {
-    uint32_t x;
-    uint32_t y;
-};
+#include "picture_types.h"
 
 // A frame's rows as a DIB's height gives them: a negative height is a
 // top-down picture of the opposite height; the lowest int32 has no positive
@@ -47,12 +35,3 @@ ShownSize ShownSizeBy(int32_t width, int32_t height, Aspect picture, Aspect pixe
 
 // The size after the turn: quarter turns swap the sides.
 ShownSize Turned(ShownSize size, Turn turn);
-
-// Turns in place the picture that a conversion drew into the top-left of
-// dest (a top-down RGBA image, destSide x destSide pixels, rows destSide * 4
-// bytes apart) for a frame shown at shown (before the turn), so that the
-// turned picture fills the top-left as a frame shown at Turned(shown, turn)
-// would. Pixels outside both pictures keep what they held; those of the
-// unturned picture outside the turned one are left with what the turn moved
-// there.
-void TurnPicture(uint8_t* dest, int32_t destSide, ShownSize shown, Turn turn);

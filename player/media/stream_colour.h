@@ -1,83 +1,13 @@
-// What a video stream's own bytes say of its colour, its pixels' shape (and,
-// for H.264, its size): the matrix, range and sample aspect in H.264 and HEVC
-// sequence parameter sets (their video usability information), in the
-// decoder configuration records that carry those, the pixel aspect in an
-// MPEG-4 part 2 stream's own header, and the colour in an ISO file's "colr"
-// box. Pure computation, also built natively for
-// tests; every reader is bounded by its buffer and says nothing of bytes it
-// cannot read.
+// The colour a stream's headers state, by the common table of colour
+// matrices that H.264, HEVC, Matroska and ISO's "colr" box share.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "convert/formats.h"
-#include "picture_shape.h"
-
-struct StreamColour {
-    std::optional<YuvMatrix> matrix;
-    std::optional<bool> fullRange;
-
-    // The fields this one leaves open, filled from other.
-    StreamColour Or(const StreamColour& other) const
-    {
-        return {matrix ? matrix : other.matrix, fullRange ? fullRange : other.fullRange};
-    }
-};
+#include "picture_types.h"
 
 // The matrix for a code of the common table of colour matrices (1 BT.709,
 // 5 and 6 BT.601, 9 BT.2020): none for "unspecified" and for those the
 // player does not convert.
 std::optional<YuvMatrix> MatrixFromCode(uint32_t code);
-
-// What a sequence parameter set's video usability information says of
-// showing the pictures: their colour, and their pixels' shape (the sample
-// aspect, width to height, in lowest terms; 0:0 when it does not say).
-struct VideoUsability {
-    StreamColour colour;
-    Aspect pixelAspect{0, 0};
-
-    bool Says() const { return colour.matrix || colour.fullRange || pixelAspect.x; }
-};
-
-// What an H.264 or HEVC sequence parameter set says: the shown picture's
-// size (0 by 0 when it cannot be read) and its usability information.
-struct SequenceParameters {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    VideoUsability usability;
-};
-
-// One sequence parameter set NAL unit, its header byte(s) included, with
-// its emulation prevention bytes as the stream carries them.
-SequenceParameters ReadH264Sps(const uint8_t* nal, size_t size);
-SequenceParameters ReadHevcSps(const uint8_t* nal, size_t size);
-VideoUsability UsabilityFromH264Sps(const uint8_t* nal, size_t size);
-VideoUsability UsabilityFromHevcSps(const uint8_t* nal, size_t size);
-
-// The decoder configuration records of ISO and Matroska files: "avcC"
-// (AVCDecoderConfigurationRecord) and "hvcC" (HEVCDecoderConfigurationRecord)
-// contents. Their sequence parameter sets read together: the size of the
-// first that gives one (0 by 0 when none does), the usability of the first
-// that says anything.
-SequenceParameters ReadAvcConfig(const uint8_t* record, size_t size);
-SequenceParameters ReadHevcConfig(const uint8_t* record, size_t size);
-
-// Parameter sets as a DirectShow media type's sequence header carries them:
-// either start-code delimited (Annex B) or each after a 2-byte big-endian
-// length.
-VideoUsability UsabilityFromParameterSets(bool hevc, const uint8_t* bytes, size_t size);
-
-// The pixels' shape an MPEG-4 part 2 stream states in its video object
-// layer header (aspect_ratio_info), found by its start code among bytes
-// of the stream; 0:0 when none is there or it says nothing.
-Aspect PixelAspectFromMpeg4Video(const uint8_t* bytes, size_t size);
-
-// The contents of an ISO "colr" box: "nclx" gives matrix and range, "nclc"
-// (QuickTime) the matrix alone; other kinds (ICC profiles) nothing.
-StreamColour ColourFromColrBox(const uint8_t* box, size_t size);
-
-// The colour to convert with: what is stated, the rest by the picture's
-// height (DefaultYuvColour).
-YuvColour ChosenColour(const StreamColour& stated, int32_t height);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "convert/yuv_convert.h"
 #include "media/media_header.h"
 
 namespace fuzz {

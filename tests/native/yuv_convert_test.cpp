@@ -318,6 +318,30 @@ TEST(YuvConvert, DefaultColourFollowsTheFrameHeight)
     }
 }
 
+TEST(ChosenColour, WhatIsStatedElseTheRuleByHeight)
+{
+    struct Case {
+        StreamColour stated;
+        int32_t height;
+        YuvMatrix matrix;
+        bool fullRange;
+    };
+
+    const Case cases[] = {
+        {{}, 360, YuvMatrix::kBt601, false},
+        {{}, 720, YuvMatrix::kBt709, false},
+        {{YuvMatrix::kBt709, std::nullopt}, 360, YuvMatrix::kBt709, false},
+        {{YuvMatrix::kBt601, std::nullopt}, 1080, YuvMatrix::kBt601, false},
+        {{std::nullopt, true}, 1080, YuvMatrix::kBt709, true},
+        {{YuvMatrix::kBt601, true}, 480, YuvMatrix::kBt601, true},
+    };
+    for (const Case& c : cases) {
+        const YuvColour chosen = ChosenColour(c.stated, c.height);
+        EXPECT_EQ(chosen.matrix, c.matrix) << c.height;
+        EXPECT_EQ(chosen.fullRange, c.fullRange) << c.height;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 class YuvSameAsScalarTest : public ::testing::TestWithParam<std::tuple<ConvertPath, YuvFormat>> {};

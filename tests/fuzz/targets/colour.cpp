@@ -2,6 +2,8 @@
 // common table, and the colour then chosen for a picture's height. The
 // first 4 bytes are the height, the rest the box.
 #include "fuzz_input.h"
+#include "media/iso_boxes.h"
+#include "media/stream_colour.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "convert/frame_convert.h"
+#include "convert/picture_turn.h"
 #include "convert/yuv_convert.h"
 #include "fuzz_input.h"
 

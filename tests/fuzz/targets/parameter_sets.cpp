@@ -3,6 +3,7 @@
 // media type's sequence header carries them; MPEG-4 part 2's video object
 // layer header. The first byte chooses the reader, the rest is its input.
 #include "fuzz_input.h"
+#include "media/parameter_sets.h"
 
 namespace {
 
