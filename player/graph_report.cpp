@@ -57,7 +57,16 @@ LONGLONG PresentedPosition(const GraphReport& report, FrameState* frame, LONGLON
     if (duration <= 0) return 0;
     if (report.ended || EndedByClock(report, frame, now)) return duration;
     LONGLONG position = report.graphPosition;
-    if (Running(report)) {
+    if (!Running(report)) {
+        // A seek lands on the first frame the decoder keeps, which can start
+        // after the target: GStreamer's decoder drops a frame that ends
+        // before it by the duration its MP4 sample gives, which in a file of
+        // variable frame rate can be shorter than the time to the next frame.
+        // Paused on such a frame, the position is the frame's.
+        CLockGuard lock(&frame->timeLock);
+        if (frame->frameTimeKnown)
+            position = std::max(position, frame->segmentStart + frame->frameTime - frame->frameOffset);
+    } else {
         CLockGuard lock(&frame->timeLock);
         if (frame->frameTimeKnown)
             position = frame->segmentStart + frame->frameTime - frame->frameOffset;

@@ -249,6 +249,10 @@ counter -c:v mpeg4 -q:v 2 -c:a libmp3lame -avoid_negative_ts disabled counter.av
 # gives no length.
 ff -ss 1 -i counter.mp4 -c copy counter-cut.mp4
 ff -i counter.mp4 -c copy -movflags frag_keyframe+empty_moov counter-fragmented.mp4
+# Variable frame rate: every seventh frame (3, 10, 17, ...) left out, the
+# others kept at their own times, so that each index still tells its time.
+ff -f lavfi -i "color=c=black:s=320x240:r=25:d=8,format=gray,geq=lum='255*mod(floor(N/pow(2\,floor(X/40)))\,2)',select='not(eq(mod(n\,7)\,3))',format=yuv420p" \
+   -f lavfi -i "$(tone 8)" -t 8 -fps_mode vfr -c:v libx264 -c:a aac counter-vfr.mp4
 
 # Consecutive frames of solid, different colours, for torn-frame checks:
 # red, lime, blue, over and over, 90 frames in 9 seconds.

@@ -24,8 +24,11 @@ local kClips = {
   -- (The graph stamps its frames two frames apart from the start and after
   -- a seek: only its length and its end are the module's to mend.)
   fragmented = {file = "counter-fragmented.mp4", first = -2, duration = 8.08, rows = {2}},
+  -- Variable frame rate: every seventh frame left out, the others at their
+  -- own times.
+  vfr = {file = "counter-vfr.mp4", rows = {1, 9}},
 }
-local clip = kClips[assert(arg[2], "arg[2]: the clip (mp4, webm, avi, cut, fragmented)")]
+local clip = kClips[assert(arg[2], "arg[2]: the clip (mp4, webm, avi, cut, fragmented, vfr)")]
 local kFirst = clip.first or 0
 
 -- The time at which a frame is presented, and the frame presented at a time.
@@ -246,6 +249,40 @@ rows[#rows + 1] = {"no file, no time", function(p)
   assert(p:GetCurrentPosition() == 0 and p:GetDuration() == 0,
          string.format("after a failed render: position %s, duration %s", p:GetCurrentPosition(), p:GetDuration()))
   t.new_reports()
+end}
+
+-- After a seek, playing or paused, the position is in the frame shown: the
+-- target itself, fraction kept, until the next frame comes, or the frame's
+-- own time where the seek lands on a later frame (a file of variable frame
+-- rate whose frame at the target the platform does not keep).
+rows[#rows + 1] = {"a seek lands on the frame shown", function(p)
+  local n = 0
+  local function after_seeking(seconds, how, seconds_to_watch)
+    call(p, "SetCurrentPosition", "to " .. seconds .. " " .. how, seconds)
+    local target = frame_at(seconds)
+    -- The player's thread seeks: until then the texture keeps the frame of
+    -- before, at least a second away.
+    assert(t.wait_for(3, function()
+      local frame = frame_shown(p)
+      return frame >= target and frame <= target + 12
+    end), string.format("seeking to %.2f %s never showed frame %d", seconds, how, target))
+    for _, l in ipairs(watch(p, seconds_to_watch)) do
+      if l.steady then
+        n = n + 1
+        assert(frame_at(l.position) == l.frame, string.format("after seeking to %.2f %s: position %.3f while frame %d (%.3f s) is shown",
+                                                              seconds, how, l.position, l.frame, time_of(l.frame)))
+      end
+    end
+  end
+  call(p, "RunGraph", "before seeking")
+  watch(p, 0.5)
+  -- Each target inside a frame (a WebM's frames start 3 ms late), and a
+  -- second or more from where the last seek left the picture.
+  for _, seconds in ipairs({4.62, 2.02, 5.3, 0.7, 4.02}) do after_seeking(seconds, "while playing", 0.6) end
+  call(p, "PauseGraph", "before seeking paused")
+  paused(p, "before seeking paused")
+  for _, seconds in ipairs({2.02, 4.62, 0.7, 5.3, 4.02}) do after_seeking(seconds, "paused", 0.3) end
+  return string.format("%d looks", n)
 end}
 
 local name = arg[2]
