@@ -93,7 +93,7 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     const MediaFileRisk risk = RiskOfOpening(header);
     steps.Mark("room_header");
     const bool renders = usable && room && risk == MediaFileRisk::kNone;
-    if (renders) OpenSoundDevicesOnce();
+    if (renders) ListSoundDevicesOnce();
     const bool rendered = renders && SUCCEEDED(record->graphBuilder->RenderFile(path, nullptr));
     steps.Mark("RenderFile");
 

@@ -9,7 +9,6 @@
 #include "module_loader.h"
 #include "script_args.h"
 #include "surface.h"
-#include "platform/sound_devices.h"
 #include "player_pool.h"
 #include "velmora.h"
 
@@ -113,7 +112,6 @@ int ModuleClose(LuaState)
     GraphWorker::CloseStarter();
     GraphWorker::AwaitNoneRunning(kCloseWaitMs);
     ClosePool();
-    CloseSoundDevices();
     // S_FALSE (COM already entered on this thread) needs its CoUninitialize too.
     if (g_comEntered) CoUninitialize();
     g_comEntered = false;

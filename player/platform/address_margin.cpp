@@ -19,7 +19,7 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 // Windows memory: only free blocks that can still take a GStreamer stack
 // count (freed players leave the space in pieces). The hangs came with less
 // than 4 MiB left in the largest block; two stacks' worth, 16 MiB, keeps
-// twenty sound players alive at once (nineteen on Wine 10). A player can take more (46 MiB for a
+// twenty sound players alive at once. A player can take more (46 MiB for a
 // 1080p H.264 file, playing): near the end one render may still fail.
 constexpr size_t kUsableBlockBytes = (size_t{8} << 20) + (size_t{64} << 10);
 constexpr size_t kWindowsMarginBytes = size_t{16} << 20;

@@ -34,11 +34,10 @@ local ok, err = pcall(collect, 12)
 assert(not ok and err:find("bad argument #1", 1, true), tostring(err))
 assert(a:IsVideo() == true)
 
--- Players that played, collected by the host, many times over: all alive
--- at once until collected, fewer than fill the address space's margin.
+-- Players that played, collected by the host, many times over.
 a:RunGraph()
 a = nil
-for _ = 1, 16 do
+for _ = 1, 20 do
   local p = Velmora.New()
   p:RenderFile(t.path("tone.wav"))
   p:RunGraph()
