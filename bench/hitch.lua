@@ -107,7 +107,7 @@ local actions = {
 }
 -- The draws are timed apart: their uploads copy 4 MiB into the stand-in
 -- surface's texture, the engine's work rather than the module's.
-local over, worst, drawsOver, start = 0, 0, 0, Host.Clock()
+local over, worst, drawsOver, callsOver, callsWorst, start = 0, 0, 0, 0, 0, Host.Clock()
 for frame = 1, 600 do
   local began = Host.Clock()
   if actions[frame] then actions[frame]() end
@@ -121,12 +121,17 @@ for frame = 1, 600 do
   local spent = (drawn - began) * 1000
   if spent > 5 then over = over + 1 end
   if (drawn - drawing) * 1000 > 5 then drawsOver = drawsOver + 1 end
+  -- The calls before the draws alone: what the module holds the frame for
+  -- besides the engine's uploads.
+  local calls = (drawing - began) * 1000
+  if calls > 5 then callsOver = callsOver + 1 end
+  callsWorst = math.max(callsWorst, calls)
   worst = math.max(worst, spent)
   local due = start + frame * kFrame
   local now = Host.Clock()
   if due > now then Host.Sleep(math.floor((due - now) * 1000)) end
 end
-print(string.format("loop 600 frames, %d over 5 ms (%d by their draws alone), worst %.2f ms", over, drawsOver,
-                    worst))
+print(string.format("loop 600 frames, %d over 5 ms (%d by their draws alone, %d by the calls before them), worst " ..
+                    "%.2f ms (the calls before the draws: %.2f ms)", over, drawsOver, callsOver, worst, callsWorst))
 a = nil
 collectgarbage("collect")
