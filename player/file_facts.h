@@ -5,8 +5,8 @@
 #pragma once
 
 #include <windows.h>
-#include <dshow.h>
 
+#include "graph/video_types.h"
 #include "media/media_header.h"
 
 struct FileFacts {
@@ -26,6 +26,6 @@ struct FileFacts {
     LONGLONG fragmentedDuration = 0;
 };
 
-// The facts of a file whose main video stream leaves the graph at
-// mainVideo, the pin the grabber is to be fed from (null: no video).
-FileFacts DecideFileFacts(const MediaHeader& header, IPin* mainVideo);
+// The facts of a file whose main video stream, the one the grabber is to
+// take, offers mainVideo first (not found: no video).
+FileFacts DecideFileFacts(const MediaHeader& header, const VideoOffer& mainVideo);

@@ -98,7 +98,7 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     steps.Mark("RenderFile");
 
     const MainVideo mainVideo = FreeMainVideo(record->graphBuilder.Get());
-    record->facts = DecideFileFacts(header, mainVideo.upstream.Get());
+    record->facts = DecideFileFacts(header, mainVideo.offer);
     record->hasVideo = RouteVideoToGrabber(record, mainVideo);
     KeepOneSoundStream(record->graphBuilder.Get());
     steps.Mark("grabber");

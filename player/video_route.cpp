@@ -100,9 +100,8 @@ struct GrabberFormat {
     bool alpha = false;
 };
 
-GrabberFormat ChooseGrabberFormat(IPin* upstream, const FileFacts& facts)
+GrabberFormat ChooseGrabberFormat(const VideoOffer& offer, const FileFacts& facts)
 {
-    const VideoOffer offer = FirstVideoOffer(upstream);
     if (!offer.found) return {};
     const bool aligned = offer.hasPicture && offer.width > 0 && offer.width % kYuvWidthAlignment == 0;
     const bool rgb = facts.videoKnown && facts.video.rgb;
@@ -129,9 +128,9 @@ bool ConnectDirectToGrabber(Velmora* record, IPin* upstream, const char* what)
 // where the pin offers it, else in a YUV format it offers, which the player
 // converts and scales itself in one pass, else in RGB24, which the graph
 // converts to.
-void ConnectGrabber(Velmora* record, IPin* upstream)
+void ConnectGrabber(Velmora* record, IPin* upstream, const VideoOffer& offer)
 {
-    const GrabberFormat format = ChooseGrabberFormat(upstream, record->facts);
+    const GrabberFormat format = ChooseGrabberFormat(offer, record->facts);
     if (format.alpha) {
         SetGrabberSubtype(record->sampleGrabber.Get(), MEDIASUBTYPE_ARGB32, FORMAT_VideoInfo);
         if (ConnectDirectToGrabber(record, upstream, "ConnectDirect to the grabber in ARGB32")) return;
@@ -155,12 +154,12 @@ bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
 }
 
 // The grabber into the null renderer, fed from upstream.
-void AddGrabberBranch(Velmora* record, IPin* upstream)
+void AddGrabberBranch(Velmora* record, IPin* upstream, const VideoOffer& offer)
 {
     IGraphBuilder* graph = record->graphBuilder.Get();
     Traced(graph->AddFilter(record->grabberFilter.Get(), kGrabberName), "AddFilter of the grabber");
     Traced(graph->AddFilter(record->nullRenderer.Get(), kNullRendererName), "AddFilter of the null renderer");
-    ConnectGrabber(record, upstream);
+    ConnectGrabber(record, upstream, offer);
     if (ComPtr<IPin> grabberOutput = FindFirstPin(record->grabberFilter.Get(), PINDIR_OUTPUT))
         ConnectTo(graph, grabberOutput.Get(), record->nullRenderer.Get(),
                   "Connect of the grabber to the null renderer");
@@ -195,11 +194,13 @@ MainVideo FreeMainVideo(IGraphBuilder* graph)
     if (branches.empty()) {
         main.upstream = FindLooseVideoPin(graph);
         main.loose = main.upstream != nullptr;
-        return main;
+    } else {
+        for (const VideoBranch& branch : branches) CutOut(graph, branch);
+        main.upstream = branches.front().upstream;
+        for (size_t i = 1; i < branches.size(); i++) main.further.push_back(branches[i].upstream);
     }
-    for (const VideoBranch& branch : branches) CutOut(graph, branch);
-    main.upstream = branches.front().upstream;
-    for (size_t i = 1; i < branches.size(); i++) main.further.push_back(branches[i].upstream);
+    // Read once the pin is free, as the grabber will find it.
+    if (main.upstream) main.offer = FirstVideoOffer(main.upstream.Get());
     return main;
 }
 
@@ -207,7 +208,7 @@ bool RouteVideoToGrabber(Velmora* record, const MainVideo& main)
 {
     IGraphBuilder* graph = record->graphBuilder.Get();
     if (!main.upstream) return false;
-    AddGrabberBranch(record, main.upstream.Get());
+    AddGrabberBranch(record, main.upstream.Get(), main.offer);
     if (main.loose && !IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) {
         Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
         Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "graph/video_types.h"
 #include "velmora.h"
 
 // The stream the grabber is to take, freed from what the graph builder
@@ -16,6 +17,8 @@ struct MainVideo {
     // A pin the graph builder left free (it found no way to draw the
     // stream), rather than one a renderer was cut from.
     bool loose = false;
+    // The first video type upstream offers that the player takes.
+    VideoOffer offer;
     // The other video streams, each freed from its renderer.
     std::vector<ComPtr<IPin>> further;
 };
@@ -27,7 +30,7 @@ struct MainVideo {
 MainVideo FreeMainVideo(IGraphBuilder* graph);
 
 // Routes the main stream through the grabber into the null renderer, in the
-// format the file's facts call for, and the further streams into null
+// format its offer and the file's facts call for, and the further streams into null
 // renderers of their own. False when the graph has no video the grabber
 // takes.
 bool RouteVideoToGrabber(Velmora* record, const MainVideo& main);
