@@ -76,6 +76,10 @@ struct FrameState {
     bool videoAlpha = false;    // samples are ARGB32, their alpha kept
     YuvFormat yuvFormat = YuvFormat::kI420;
     YuvColour yuvColour = {};
+
+    // Where the frame in frameBuffer is shown in the file: its time after
+    // the last seek, less Wine's stamp delay. timeLock held, frameTimeKnown.
+    int64_t ShownFrameTime() const { return segmentStart + frameTime - frameOffset; }
 };
 
 // Keeps the frames that come while it lives out of the frame buffer

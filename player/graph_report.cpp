@@ -64,12 +64,11 @@ LONGLONG PresentedPosition(const GraphReport& report, FrameState* frame, LONGLON
         // variable frame rate can be shorter than the time to the next frame.
         // Paused on such a frame, the position is the frame's.
         CLockGuard lock(&frame->timeLock);
-        if (frame->frameTimeKnown)
-            position = std::max(position, frame->segmentStart + frame->frameTime - frame->frameOffset);
+        if (frame->frameTimeKnown) position = std::max(position, frame->ShownFrameTime());
     } else {
         CLockGuard lock(&frame->timeLock);
         if (frame->frameTimeKnown)
-            position = frame->segmentStart + frame->frameTime - frame->frameOffset;
+            position = frame->ShownFrameTime();
         else if (report.runTimed)
             position = RunPosition(report, frame->segmentStart, now);
         else

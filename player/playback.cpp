@@ -194,8 +194,7 @@ HRESULT PauseGraph(Velmora* record)
         CLockGuard lock(&record->frame->frameLock);
         CLockGuard time(&record->frame->timeLock);
         if (record->frame->frameTimeKnown)
-            presented = std::max(presented, std::min(latest, record->frame->segmentStart + record->frame->frameTime -
-                                                                 record->frame->frameOffset));
+            presented = std::max(presented, std::min(latest, record->frame->ShownFrameTime()));
     }
     Traced(SeekGraph(record, presented), "seek to where the pause came");
     return paused;
