@@ -678,12 +678,10 @@ GraphWorker::Woken GraphWorker::AwaitWork()
         // Only a running graph signals anything the report shows (its end).
         const bool running = graphEvent_ && Playing();
         const ULONGLONG spent = GetTickCount64() - start;
-        if (queue_.empty() && !closing_ && spent < kLingerMs) {
-            const ULONGLONG left = kLingerMs - spent;
-            SleepConditionVariableSRW(&posted_, &lock_,
-                                      static_cast<DWORD>(running ? std::min<ULONGLONG>(kEventPollMs, left) : left), 0);
-        }
-        const bool command = !queue_.empty() || closing_;
+        const ULONGLONG left = spent < kLingerMs ? kLingerMs - spent : 0;
+        const bool command =
+            SleepUntil(&posted_, &lock_, static_cast<DWORD>(running ? std::min<ULONGLONG>(kEventPollMs, left) : left),
+                       [this] { return !queue_.empty() || closing_; });
         ReleaseSRWLockExclusive(&lock_);
         if (command) return Woken::kCommand;
         if (running && WaitForSingleObject(graphEvent_, 0) == WAIT_OBJECT_0) return Woken::kGraphEvent;
