@@ -11,6 +11,7 @@
 #include "filter_classes.h"
 #include "lock.h"
 #include "proc_address.h"
+#include "watched_builder.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ LONG g_liveOuters = 0;
 // Aggregates one real object; its reference count is what others hold.
 class COuter final : public IUnknown {
 public:
-    explicit COuter(bool isGraph) : isGraph_(isGraph), control_(this)
+    explicit COuter(bool isGraph) : isGraph_(isGraph), control_(this), builder_(this)
     {
         InterlockedIncrement(&g_liveOuters);
         if (!isGraph_) return;
@@ -152,10 +153,13 @@ public:
         const HRESULT result =
             real->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(inner_.GetAddressOf()));
         control_.SetInner(inner_.Get());
+        builder_.SetInner(inner_.Get());
         return result;
     }
 
     IUnknown* Inner() const { return inner_.Get(); }
+
+    CWatchedBuilder& Builder() { return builder_; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
@@ -169,6 +173,11 @@ public:
         if (g_refusedInterface && IsEqualIID(iid, *g_refusedInterface)) return E_NOINTERFACE;
         if (isGraph_ && inner_ && IsEqualIID(iid, IID_IMediaControl)) {
             *object = static_cast<IMediaControl*>(&control_);
+            AddRef();
+            return S_OK;
+        }
+        if (isGraph_ && inner_ && (IsEqualIID(iid, IID_IGraphBuilder) || IsEqualIID(iid, IID_IFilterGraph))) {
+            *object = static_cast<IGraphBuilder*>(&builder_);
             AddRef();
             return S_OK;
         }
@@ -208,6 +217,7 @@ private:
     // The inner object's own IUnknown, which COM aggregation hands its outer.
     ComPtr<IUnknown> inner_;
     CWatchedControl control_;
+    CWatchedBuilder builder_;
 };
 
 // Made with one reference, its maker's; COM's registration holds another
@@ -372,17 +382,37 @@ void FailStops(bool fail)
     InterlockedExchange(&g_failStops, fail ? 1 : 0);
 }
 
-std::vector<ComPtr<IFilterGraph>> LiveGraphs()
+std::vector<LiveGraph> LiveGraphs()
 {
     // References taken under the lock keep each graph alive while it is used
     // outside it: a filter graph's own calls may wait for DirectShow's
     // threads, which may be releasing another graph.
-    std::vector<ComPtr<IFilterGraph>> live;
-    CLockGuard locked(&GraphsLock());
-    for (COuter* outer : Graphs()) {
-        ComPtr<IFilterGraph> graph;
-        if (outer->Inner())
-            outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(graph.GetAddressOf()));
+    std::vector<std::pair<ComPtr<IUnknown>, COuter*>> outers;
+    {
+        CLockGuard locked(&GraphsLock());
+        for (COuter* outer : Graphs()) outers.emplace_back(outer, outer);
+    }
+    std::vector<LiveGraph> live;
+    for (const auto& [reference, outer] : outers) {
+        LiveGraph graph;
+        if (!outer->Inner()) {
+            live.push_back(graph);
+            continue;
+        }
+        if (!outer->Builder().LockFilters(200)) {
+            graph.busy = true;
+            live.push_back(graph);
+            continue;
+        }
+        ComPtr<IFilterGraph> real;
+        ComPtr<IEnumFilters> filters;
+        if (SUCCEEDED(
+                outer->Inner()->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(real.GetAddressOf()))) &&
+            SUCCEEDED(real->EnumFilters(&filters))) {
+            ComPtr<IBaseFilter> filter;
+            while (filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK) graph.filters.push_back(filter);
+        }
+        outer->Builder().UnlockFilters();
         live.push_back(graph);
     }
     return live;
@@ -391,21 +421,18 @@ std::vector<ComPtr<IFilterGraph>> LiveGraphs()
 std::vector<std::vector<std::string>> WatchedGraphs()
 {
     std::vector<std::vector<std::string>> graphs;
-    for (const ComPtr<IFilterGraph>& graph : LiveGraphs()) {
+    for (const LiveGraph& graph : LiveGraphs()) {
         std::vector<std::string> names;
-        ComPtr<IEnumFilters> filters;
-        if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
-            ComPtr<IBaseFilter> filter;
-            while (filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
-                FILTER_INFO info = {};
-                if (FAILED(filter->QueryFilterInfo(&info))) continue;
-                // The filter's reference on its graph, which FILTER_INFO hands over.
-                const ComPtr<IFilterGraph> infoGraph = Adopt(info.pGraph);
-                // A UTF-16 unit takes at most 3 bytes in UTF-8.
-                char name[MAX_FILTER_NAME * 3];
-                WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);
-                names.push_back(name);
-            }
+        if (graph.busy) names.push_back("(a call that adds filters, in progress)");
+        for (const ComPtr<IBaseFilter>& filter : graph.filters) {
+            FILTER_INFO info = {};
+            if (FAILED(filter->QueryFilterInfo(&info))) continue;
+            // The filter's reference on its graph, which FILTER_INFO hands over.
+            const ComPtr<IFilterGraph> infoGraph = Adopt(info.pGraph);
+            // A UTF-16 unit takes at most 3 bytes in UTF-8.
+            char name[MAX_FILTER_NAME * 3];
+            WideCharToMultiByte(CP_UTF8, 0, info.achName, -1, name, sizeof(name), nullptr, nullptr);
+            names.push_back(name);
         }
         graphs.push_back(names);
     }

@@ -29,9 +29,18 @@ int WatchedObjects();
 // nothing. Set on the scripting thread; the stops may come from any.
 void FailStops(bool fail);
 
-// Each filter graph manager still alive, oldest first; null for one that
-// failed to be made.
-std::vector<Microsoft::WRL::ComPtr<IFilterGraph>> LiveGraphs();
+// A filter graph manager still alive, and its filters. Busy when a call
+// that may add or remove filters (a load may never return) held the graph
+// all through a short wait; then no filters are listed.
+struct LiveGraph {
+    std::vector<Microsoft::WRL::ComPtr<IBaseFilter>> filters;
+    bool busy = false;
+};
 
-// The filter names of each filter graph manager still alive, oldest first.
+// Each filter graph manager still alive, oldest first; one that failed to
+// be made has no filters.
+std::vector<LiveGraph> LiveGraphs();
+
+// The filter names of each filter graph manager still alive, oldest first;
+// a busy graph has one name, in parentheses.
 std::vector<std::vector<std::string>> WatchedGraphs();

@@ -92,12 +92,9 @@ DWORD WINAPI Deliver(void* argument)
 // The input pin of the newest graph's Sample Grabber, or null.
 ComPtr<IMemInputPin> GrabberInput()
 {
-    std::vector<ComPtr<IFilterGraph>> graphs = LiveGraphs();
+    std::vector<LiveGraph> graphs = LiveGraphs();
     for (auto graph = graphs.rbegin(); graph != graphs.rend(); ++graph) {
-        ComPtr<IEnumFilters> filters;
-        if (!*graph || FAILED((*graph)->EnumFilters(&filters))) continue;
-        ComPtr<IBaseFilter> filter;
-        while (filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+        for (const ComPtr<IBaseFilter>& filter : graph->filters) {
             ComPtr<ISampleGrabber> grabber;
             if (FAILED(filter.As(&grabber))) continue;
             ComPtr<IEnumPins> pins;
