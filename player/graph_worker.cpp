@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "filter_classes.h"
 #include "graph/graph.h"
 #include "graph_control.h"
 #include "platform/address_margin.h"
+#include "platform/sound_devices.h"
 #include "platform/trace.h"
 #include "player_pool.h"
 #include "sample_callback.h"
@@ -212,6 +214,16 @@ void SetUpGrabber(Velmora* record)
 void ReleaseGraph(PlayerGraph* graph)
 {
     PlayerGraph gone = std::move(*graph);
+}
+
+// Lets go of a graph's filters, its sound renderers inside a hold of their
+// device.
+void LetFiltersGo(std::vector<ComPtr<IBaseFilter>> filters)
+{
+    std::vector<ComPtr<IBaseFilter>> soundRenderers = DirectSoundRenderers(std::move(filters));
+    if (soundRenderers.empty()) return;
+    const SoundDeviceHold soundDevice;
+    soundRenderers.clear();
 }
 
 // The event the graph sets while events are queued, or null.
@@ -760,9 +772,10 @@ void GraphWorker::LetGraphGo()
     AcquireSRWLockExclusive(&lock_);
     const bool abandoned = abandoned_;
     ReleaseSRWLockExclusive(&lock_);
+    bool whole = false;
     if (graphMade_) {
         const bool stopped = SUCCEEDED(record_.mediaControl->Stop());
-        if (stopped) static_cast<void>(EmptyGraph(record_.graphBuilder.Get()));
+        if (stopped) LetFiltersGo(EmptyGraph(record_.graphBuilder.Get()));
         if (stopped && !abandoned) PoolGraph(&record_);
         if (!stopped) {
             AcquireSRWLockExclusive(&g_orphanLock);
@@ -773,8 +786,14 @@ void GraphWorker::LetGraphGo()
             }
             ReleaseSRWLockExclusive(&g_orphanLock);
         }
+        whole = !stopped;
     }
-    ReleaseGraph(&record_);
+    {
+        // A graph that would not stop still holds its sound renderers.
+        std::optional<SoundDeviceHold> soundDevice;
+        if (whole) soundDevice.emplace();
+        ReleaseGraph(&record_);
+    }
     AcquireSRWLockExclusive(&lock_);
     const bool counted = counted_;
     counted_ = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "graph/graph.h"
+#include "platform/sound_devices.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void LoadSteps::Mark(const char* step)
 void LoadSteps::Print(const wchar_t* path)
 {
     LARGE_INTEGER start, built, released;
+    const SoundDeviceHold soundDevice;
     QueryPerformanceCounter(&start);
     ComPtr<IGraphBuilder> graph;
     double rendered = -1;

@@ -75,6 +75,9 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     if (FAILED(record->mediaControl->Stop())) record->Say("Velmora: Failed to stop rendering the graph.\n");
     oldStopped();
     steps.Mark("stop_old");
+    // Held until the old file's renderers and any the new file leaves over
+    // are let go of, below.
+    const SoundDeviceHold soundDevice;
     // The last file's sound renderers are let go of once the new file is
     // rendered: Wine closes the sound device with the last renderer on it
     // (2-12 ms, nearly all of emptying the graph) and would open it again

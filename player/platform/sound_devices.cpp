@@ -1,8 +1,12 @@
 #include "sound_devices.h"
 
 #include <windows.h>
+#include <dsound.h>
 
 #include <initializer_list>
+
+#include "platform.h"
+#include "trace.h"
 
 namespace {
 
@@ -25,9 +29,50 @@ BOOL CALLBACK ListSoundDevices(INIT_ONCE*, void*, void**)
     return TRUE;
 }
 
+using CreateSound = HRESULT(WINAPI*)(const GUID*, IDirectSound8**, IUnknown*);
+
+// The holds' count and the device they hold change together, so that one
+// hold's opening never meets another's closing.
+SRWLOCK g_holdLock = SRWLOCK_INIT;
+unsigned g_holds = 0;
+IDirectSound8* g_heldDevice = nullptr;
+
+IDirectSound8* OpenDefaultDevice()
+{
+    // Found at run time like winmm; never freed, as the renderers load it
+    // anyway and the held device lives in it.
+    const HMODULE dsound = LoadLibraryW(L"dsound.dll");
+    const auto create =
+        dsound ? reinterpret_cast<CreateSound>(reinterpret_cast<void*>(GetProcAddress(dsound, "DirectSoundCreate8")))
+               : nullptr;
+    IDirectSound8* device = nullptr;
+    // With no sound device there is nothing to hold, and no renderer either.
+    if (create) Traced(create(nullptr, &device, nullptr), "DirectSoundCreate8 for the held device");
+    return device;
+}
+
 }  // namespace
 
 void ListSoundDevicesOnce()
 {
     InitOnceExecuteOnce(&g_listed, ListSoundDevices, nullptr, nullptr);
+}
+
+SoundDeviceHold::SoundDeviceHold() : counted_(RunningOnWine())
+{
+    if (!counted_) return;
+    AcquireSRWLockExclusive(&g_holdLock);
+    if (g_holds++ == 0) g_heldDevice = OpenDefaultDevice();
+    ReleaseSRWLockExclusive(&g_holdLock);
+}
+
+SoundDeviceHold::~SoundDeviceHold()
+{
+    if (!counted_) return;
+    AcquireSRWLockExclusive(&g_holdLock);
+    if (--g_holds == 0 && g_heldDevice) {
+        g_heldDevice->Release();
+        g_heldDevice = nullptr;
+    }
+    ReleaseSRWLockExclusive(&g_holdLock);
 }

@@ -93,6 +93,36 @@ cases.supersede = function()
   assert(#t.new_messages() == 0, "collection printed: " .. tostring(Host.Printed()[1]))
 end
 
+-- Sound players loaded while the last ones, the only others with sound,
+-- are collected: the device the last renderer closes is the one the new
+-- loads open. Wine's dsound frees a closing device while it still lists it,
+-- and a renderer that found it there played into freed memory: 6 of 8 runs
+-- crashed within 20 s before. The collection's moment in the loads varies.
+cases.side_by_side = function()
+  local last, rounds = {}, 0
+  local deadline = Host.Clock() + 20
+  while Host.Clock() < deadline do
+    local players = {Velmora.New(), Velmora.New()}
+    for _, p in ipairs(players) do p:RenderFileAsync(t.path("tone.mp3")) end
+    Host.Sleep(math.random(0, 80))
+    last = nil
+    collectgarbage("collect")
+    for _, p in ipairs(players) do
+      -- Polled closely, so that the next round's loads follow at once.
+      local bound = Host.Clock() + 20
+      while p:IsLoading() and Host.Clock() < bound do Host.Sleep(1) end
+      assert(p:HasFilters() and not p:IsVideo(), "tone.mp3 did not render in round " .. rounds)
+    end
+    last = players
+    rounds = rounds + 1
+  end
+  last = nil
+  collectgarbage("collect")
+  t.only_pooled_graphs("after the rounds")
+  assert(#t.new_messages() == 0 and #t.new_reports() == 0, "the rounds said something")
+  print(string.format("async: %d rounds of two sound players", rounds))
+end
+
 -- A load that fails says so once it has ended, as RenderFile does.
 cases.failed = function()
   local p = Velmora.New()
@@ -168,7 +198,8 @@ cases.broken_stream = function()
   t.pixel_is(t.draw(p), 80, 60, t.RED, 40, "clip.mp4 after size-change.mp4")
 end
 
-local names = arg[2] and {arg[2]} or {"commands", "no_flash", "supersede", "failed", "hang", "broken_stream"}
+local names = arg[2] and {arg[2]} or {"commands", "no_flash", "supersede", "side_by_side", "failed", "hang",
+                                      "broken_stream"}
 for _, name in ipairs(names) do
   assert(cases[name], "no case " .. name)()
   collectgarbage("collect")
