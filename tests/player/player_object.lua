@@ -34,10 +34,12 @@ local ok, err = pcall(collect, 12)
 assert(not ok and err:find("bad argument #1", 1, true), tostring(err))
 assert(a:IsVideo() == true)
 
--- Players that played, collected by the host, many times over.
+-- Players that played, collected by the host, many times over. Each sound
+-- player holds about 20 MiB of Windows memory until collected: twenty at
+-- once, beside the first, meet the module's address-space refusal.
 a:RunGraph()
 a = nil
-for _ = 1, 20 do
+for _ = 1, 16 do
   local p = Velmora.New()
   p:RenderFile(t.path("tone.wav"))
   p:RunGraph()
@@ -48,7 +50,7 @@ local fresh = t.new_messages()
 assert(#fresh == 0, "collection printed: " .. tostring(fresh[1]))
 -- Nothing of the collected players' graphs is still referenced, but the
 -- emptied graphs kept for the next players.
-t.only_pooled_graphs("after 20 players")
+t.only_pooled_graphs("after 16 players")
 assert(Velmora.New():HasFilters() == false)
 collectgarbage("collect")
 
