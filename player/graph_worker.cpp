@@ -774,7 +774,7 @@ void GraphWorker::LetGraphGo()
     ReleaseSRWLockExclusive(&lock_);
     bool whole = false;
     if (graphMade_) {
-        const bool stopped = SUCCEEDED(record_.mediaControl->Stop());
+        const bool stopped = SUCCEEDED(StopGraphSplittersFirst(record_.graphBuilder.Get(), record_.mediaControl.Get()));
         if (stopped) LetFiltersGo(EmptyGraph(record_.graphBuilder.Get()));
         if (stopped && !abandoned) PoolGraph(&record_);
         if (!stopped) {

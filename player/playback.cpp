@@ -71,7 +71,7 @@ LONGLONG Position(Velmora* record)
 HRESULT StopKeepingFrame(Velmora* record)
 {
     const HeldFrames held(record->frame.get());
-    return record->mediaControl->Stop();
+    return StopGraphSplittersFirst(record->graphBuilder.Get(), record->mediaControl.Get());
 }
 
 // Waits, at most kPrerollTimeoutMs, until the graph just paused holds its
@@ -216,7 +216,8 @@ bool RoomToStream(Velmora* record, FILTER_STATE target, const char* noRoom)
         area = uint64_t{static_cast<uint32_t>(record->frame->videoWidth)} * record->frame->videoHeight;
     }
     if (!starts || GraphWorker::RoomForAGraphOnceClosed(GraphStep::kStream, area)) return true;
-    Traced(record->mediaControl->Stop(), "Stop for want of address space");
+    Traced(StopGraphSplittersFirst(record->graphBuilder.Get(), record->mediaControl.Get()),
+           "Stop for want of address space");
     record->Say(noRoom);
     return false;
 }

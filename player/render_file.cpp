@@ -72,7 +72,8 @@ void LoadFile(Velmora* record, const wchar_t* path, bool usable, const std::func
     usable = usable && !OpensAsDevice(path);
     steps.Mark("path");
 
-    if (FAILED(record->mediaControl->Stop())) record->Say("Velmora: Failed to stop rendering the graph.\n");
+    if (FAILED(StopGraphSplittersFirst(record->graphBuilder.Get(), record->mediaControl.Get())))
+        record->Say("Velmora: Failed to stop rendering the graph.\n");
     oldStopped();
     steps.Mark("stop_old");
     // Held until the old file's renderers and any the new file leaves over

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "platform/trace.h"
 
 void ScopedMediaType::Clear()
@@ -28,6 +29,50 @@ std::vector<ComPtr<IBaseFilter>> EmptyGraph(IGraphBuilder* graph)
     std::vector<ComPtr<IBaseFilter>> filters = GraphFilters(graph);
     for (const ComPtr<IBaseFilter>& filter : filters) Traced(graph->RemoveFilter(filter.Get()), "RemoveFilter");
     return filters;
+}
+
+namespace {
+
+// The renderers (no output connected), then the filters that read the file's
+// bytes (an input connected as a byte stream): its splitters, whose threads
+// push every stream.
+std::vector<ComPtr<IBaseFilter>> RenderersThenSplitters(IGraphBuilder* graph)
+{
+    std::vector<ComPtr<IBaseFilter>> renderers, splitters;
+    for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
+        bool feeds = false;
+        for (const ComPtr<IPin>& output : FilterPins(filter.Get(), PINDIR_OUTPUT)) {
+            ComPtr<IPin> peer;
+            feeds = feeds || (SUCCEEDED(output->ConnectedTo(&peer)) && peer);
+        }
+        bool readsBytes = false;
+        for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
+            ScopedMediaType type;
+            readsBytes = readsBytes || (SUCCEEDED(input->ConnectionMediaType(type.Receive())) &&
+                                        IsEqualGUID(type.get().majortype, MEDIATYPE_Stream));
+        }
+        if (!feeds)
+            renderers.push_back(filter);
+        else if (readsBytes)
+            splitters.push_back(filter);
+    }
+    renderers.insert(renderers.end(), splitters.begin(), splitters.end());
+    return renderers;
+}
+
+}  // namespace
+
+HRESULT StopGraphSplittersFirst(IGraphBuilder* graph, IMediaControl* control)
+{
+    OAFilterState state = State_Stopped;
+    if (RunningOnWine() && SUCCEEDED(control->GetState(0, &state)) && state != State_Stopped) {
+        // The graph stops a running graph by pausing every filter first,
+        // which would start the stopped ones streaming again.
+        if (state == State_Running) Traced(control->Pause(), "Pause before the stop");
+        for (const ComPtr<IBaseFilter>& filter : RenderersThenSplitters(graph))
+            Traced(filter->Stop(), "a renderer's or splitter's own Stop");
+    }
+    return control->Stop();
 }
 
 std::vector<ComPtr<IBaseFilter>> DirectSoundRenderers(std::vector<ComPtr<IBaseFilter>> filters)

@@ -45,6 +45,17 @@ std::vector<ComPtr<IBaseFilter>> GraphFilters(IGraphBuilder* graph);
 // traced and left, so that this always ends.
 [[nodiscard]] std::vector<ComPtr<IBaseFilter>> EmptyGraph(IGraphBuilder* graph);
 
+// Stops the graph through control. Under Wine its renderers are stopped
+// first, so that nothing downstream holds a stream's thread, then its
+// splitters, whose stop ends their streams' threads; the graph's own stop,
+// which goes from downstream up, then stops the decoders with nothing left
+// inside them. Wine's decoders (its MPEG audio decoder among them) free their
+// sample queue as they stop, while the splitter's thread may still be inside
+// their Receive, which takes no lock. Only renderers and splitters are
+// stopped twice: Wine's filters clean up again on every Stop, which its
+// decoders cannot survive, but these can.
+HRESULT StopGraphSplittersFirst(IGraphBuilder* graph, IMediaControl* control);
+
 // The DirectSound renderers among filters; the others are let go of.
 std::vector<ComPtr<IBaseFilter>> DirectSoundRenderers(std::vector<ComPtr<IBaseFilter>> filters);
 
