@@ -86,11 +86,14 @@ function M.only_pooled_graphs(what, stuck)
     for _, graph in ipairs(graphs) do if #graph > 0 then count = count + 1 end end
     return count
   end
+  -- What is judged is the last look of the wait: a collected player's load
+  -- can still begin after it (a load waits for closing graphs first), and a
+  -- look taken then would catch it half-built.
+  local graphs, objects
   M.wait_for(10, function()
-    local graphs = Host.Graphs()
-    return holding(graphs) <= stuck and Host.WatchedObjects() == 3 * #graphs
+    graphs, objects = Host.Graphs(), Host.WatchedObjects()
+    return holding(graphs) <= stuck and objects == 3 * #graphs
   end)
-  local graphs = Host.Graphs()
   assert(#graphs <= M.POOLED_GRAPHS + stuck, string.format("%s: %d graphs outlived their players", what, #graphs))
   if holding(graphs) > stuck then
     local held = {}
@@ -100,8 +103,7 @@ function M.only_pooled_graphs(what, stuck)
     error(string.format("%s: %d graphs outlived their players holding filters (%d loads given up): %s",
                         what, #held, stuck, table.concat(held, "; ")), 2)
   end
-  assert(Host.WatchedObjects() == 3 * #graphs,
-         string.format("%s: %d DirectShow objects for %d kept graphs", what, Host.WatchedObjects(), #graphs))
+  assert(objects == 3 * #graphs, string.format("%s: %d DirectShow objects for %d kept graphs", what, objects, #graphs))
 end
 
 M.RED, M.LIME, M.BLUE, M.WHITE = {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}
