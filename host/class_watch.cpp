@@ -9,6 +9,7 @@
 
 #include "com_object.h"
 #include "filter_classes.h"
+#include "inner_forwarding.h"
 #include "lock.h"
 #include "proc_address.h"
 #include "watched_builder.h"
@@ -65,17 +66,9 @@ volatile LONG g_failStops = 0;
 
 // The graph's IMediaControl as the module gets it: every call goes to the
 // real graph's own, but Stop fails, stopping nothing, while stops are failed.
-class CWatchedControl final : public IMediaControl {
+class CWatchedControl final : public CInnerForwarding<IMediaControl, &IID_IMediaControl> {
 public:
-    explicit CWatchedControl(IUnknown* outer) : outer_(outer) {}
-
-    void SetInner(IUnknown* inner) { inner_ = inner; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return outer_->QueryInterface(iid, object); }
-
-    STDMETHODIMP_(ULONG) AddRef() override { return outer_->AddRef(); }
-
-    STDMETHODIMP_(ULONG) Release() override { return outer_->Release(); }
+    explicit CWatchedControl(IUnknown* outer) : CInnerForwarding(outer) {}
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override { return Real()->GetTypeInfoCount(count); }
 
@@ -118,19 +111,6 @@ public:
     {
         return Real()->get_RegFilterCollection(filters);
     }
-
-private:
-    // Asked each time: an aggregated object's interface held for long would
-    // hold its outer for good.
-    ComPtr<IMediaControl> Real() const
-    {
-        ComPtr<IMediaControl> real;
-        inner_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(real.GetAddressOf()));
-        return real;
-    }
-
-    IUnknown* outer_;
-    IUnknown* inner_ = nullptr;
 };
 
 // Outers of every class alive now; changed on whichever thread makes or

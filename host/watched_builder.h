@@ -9,14 +9,12 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "com_ptr.h"
+#include "inner_forwarding.h"
 #include "scoped_handle.h"
 
-class CWatchedBuilder final : public IGraphBuilder {
+class CWatchedBuilder final : public CInnerForwarding<IGraphBuilder, &IID_IGraphBuilder> {
 public:
-    explicit CWatchedBuilder(IUnknown* outer) : outer_(outer) {}
-
-    void SetInner(IUnknown* inner) { inner_ = inner; }
+    explicit CWatchedBuilder(IUnknown* outer) : CInnerForwarding(outer) {}
 
     // Waits at most `milliseconds`; false when a call that changes the
     // filters held the lock all that time (a load may never return). A
@@ -28,12 +26,6 @@ public:
     }
 
     void UnlockFilters() { ReleaseMutex(filtersLock_.get()); }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return outer_->QueryInterface(iid, object); }
-
-    STDMETHODIMP_(ULONG) AddRef() override { return outer_->AddRef(); }
-
-    STDMETHODIMP_(ULONG) Release() override { return outer_->Release(); }
 
     STDMETHODIMP AddFilter(IBaseFilter* filter, LPCWSTR name) override
     {
@@ -111,17 +103,6 @@ private:
         CWatchedBuilder* builder_;
     };
 
-    // Asked each time: an aggregated object's interface held for long would
-    // hold its outer for good.
-    ComPtr<IGraphBuilder> Real() const
-    {
-        ComPtr<IGraphBuilder> real;
-        inner_->QueryInterface(IID_IGraphBuilder, reinterpret_cast<void**>(real.GetAddressOf()));
-        return real;
-    }
-
-    IUnknown* outer_;
-    IUnknown* inner_ = nullptr;
     // A mutex, as the scripting thread's wait for it has a bound.
     ScopedKernelHandle filtersLock_{CreateMutexA(nullptr, FALSE, nullptr)};
 };
