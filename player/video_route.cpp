@@ -146,13 +146,6 @@ void ConnectGrabber(Velmora* record, IPin* upstream, const VideoOffer& offer)
     ConnectTo(record->graphBuilder.Get(), upstream, record->grabberFilter.Get(), "Connect to the grabber");
 }
 
-bool IsConnected(IBaseFilter* filter, PIN_DIRECTION direction)
-{
-    ComPtr<IPin> pin = FindFirstPin(filter, direction);
-    ComPtr<IPin> peer;
-    return pin && SUCCEEDED(pin->ConnectedTo(&peer));
-}
-
 // The grabber into the null renderer, fed from upstream.
 void AddGrabberBranch(Velmora* record, IPin* upstream, const VideoOffer& offer)
 {
@@ -209,7 +202,7 @@ bool RouteVideoToGrabber(Velmora* record, const MainVideo& main)
     IGraphBuilder* graph = record->graphBuilder.Get();
     if (!main.upstream) return false;
     AddGrabberBranch(record, main.upstream.Get(), main.offer);
-    if (main.loose && !IsConnected(record->grabberFilter.Get(), PINDIR_INPUT)) {
+    if (main.loose && !HasConnectedPin(record->grabberFilter.Get(), PINDIR_INPUT)) {
         Traced(graph->RemoveFilter(record->grabberFilter.Get()), "RemoveFilter of an unconnected grabber");
         Traced(graph->RemoveFilter(record->nullRenderer.Get()), "RemoveFilter of an unconnected null renderer");
         return false;

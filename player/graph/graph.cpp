@@ -40,18 +40,13 @@ std::vector<ComPtr<IBaseFilter>> RenderersThenSplitters(IGraphBuilder* graph)
 {
     std::vector<ComPtr<IBaseFilter>> renderers, splitters;
     for (const ComPtr<IBaseFilter>& filter : GraphFilters(graph)) {
-        bool feeds = false;
-        for (const ComPtr<IPin>& output : FilterPins(filter.Get(), PINDIR_OUTPUT)) {
-            ComPtr<IPin> peer;
-            feeds = feeds || (SUCCEEDED(output->ConnectedTo(&peer)) && peer);
-        }
         bool readsBytes = false;
         for (const ComPtr<IPin>& input : FilterPins(filter.Get(), PINDIR_INPUT)) {
             ScopedMediaType type;
             readsBytes = readsBytes || (SUCCEEDED(input->ConnectionMediaType(type.Receive())) &&
                                         IsEqualGUID(type.get().majortype, MEDIATYPE_Stream));
         }
-        if (!feeds)
+        if (!HasConnectedPin(filter.Get(), PINDIR_OUTPUT))
             renderers.push_back(filter);
         else if (readsBytes)
             splitters.push_back(filter);
@@ -102,6 +97,15 @@ ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction)
 {
     std::vector<ComPtr<IPin>> pins = FilterPins(filter, direction);
     return pins.empty() ? nullptr : pins.front();
+}
+
+bool HasConnectedPin(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    for (const ComPtr<IPin>& pin : FilterPins(filter, direction)) {
+        ComPtr<IPin> peer;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) return true;
+    }
+    return false;
 }
 
 ComPtr<IBaseFilter> PinFilter(IPin* pin)

@@ -65,6 +65,9 @@ std::vector<ComPtr<IPin>> FilterPins(IBaseFilter* filter, PIN_DIRECTION directio
 // The first pin of the filter with that direction, or null.
 ComPtr<IPin> FindFirstPin(IBaseFilter* filter, PIN_DIRECTION direction);
 
+// Whether any pin of the filter with that direction is connected.
+bool HasConnectedPin(IBaseFilter* filter, PIN_DIRECTION direction);
+
 // The filter a pin belongs to, or null.
 ComPtr<IBaseFilter> PinFilter(IPin* pin);
 
