@@ -39,12 +39,14 @@ IDirectSound8* g_heldDevice = nullptr;
 
 IDirectSound8* OpenDefaultDevice()
 {
-    // Found at run time like winmm; never freed, as the renderers load it
-    // anyway and the held device lives in it.
-    const HMODULE dsound = LoadLibraryW(L"dsound.dll");
-    const auto create =
-        dsound ? reinterpret_cast<CreateSound>(reinterpret_cast<void*>(GetProcAddress(dsound, "DirectSoundCreate8")))
-               : nullptr;
+    // Found once, at run time like winmm; never freed, as the renderers load
+    // dsound anyway and the held device lives in it.
+    static const CreateSound create = [] {
+        const HMODULE dsound = LoadLibraryW(L"dsound.dll");
+        return dsound ? reinterpret_cast<CreateSound>(
+                            reinterpret_cast<void*>(GetProcAddress(dsound, "DirectSoundCreate8")))
+                      : nullptr;
+    }();
     IDirectSound8* device = nullptr;
     // With no sound device there is nothing to hold, and no renderer either.
     if (create) Traced(create(nullptr, &device, nullptr), "DirectSoundCreate8 for the held device");
