@@ -109,8 +109,7 @@ cases.side_by_side = function()
     collectgarbage("collect")
     for _, p in ipairs(players) do
       -- Polled closely, so that the next round's loads follow at once.
-      local bound = Host.Clock() + 20
-      while p:IsLoading() and Host.Clock() < bound do Host.Sleep(1) end
+      assert(t.wait_for(20, function() return not p:IsLoading() end, 1), "tone.mp3 still loading in round " .. rounds)
       assert(p:HasFilters() and not p:IsVideo(), "tone.mp3 did not render in round " .. rounds)
     end
     last = players

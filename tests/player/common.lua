@@ -11,12 +11,12 @@ M.RENDER_FAILED = "Unable to render the specified file.  This may be due to a mi
 M.ABANDONED =
   "Velmora: The platform did not finish with the graph within 10 seconds; the player goes on with a new one.\n"
 
--- Polls condition every 50 ms until it holds or seconds pass.
-function M.wait_for(seconds, condition)
+-- Polls condition every poll_ms (default 50) until it holds or seconds pass.
+function M.wait_for(seconds, condition, poll_ms)
   local deadline = Host.Clock() + seconds
   repeat
     if condition() then return true end
-    Host.Sleep(50)
+    Host.Sleep(poll_ms or 50)
   until Host.Clock() > deadline
   return condition()
 end
